@@ -1,0 +1,26 @@
+# add_toolset_program(<name> <entry source> LIBRARIES <libs...> [DEFINITIONS <defs...>])
+# One deliverable: its entry, compiled for this program alone, linked with the tool's logic.
+function(add_toolset_program name entry)
+  cmake_parse_arguments(ARG "" "" "LIBRARIES;DEFINITIONS" ${ARGN})
+  add_executable(${name} ${entry})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES})
+  target_compile_definitions(${name} PRIVATE ${ARG_DEFINITIONS})
+  if(TOOLSET_STATIC)
+    # The programs need nothing from libstdc++ at run time; linking everything in
+    # spares them the dynamic loader's work, which dominates a run of a few milliseconds.
+    target_link_options(${name} PRIVATE -static)
+  endif()
+endfunction()
+
+# add_toolset_tests(<name> SOURCES <files...> LIBRARIES <libs...>)
+function(add_toolset_tests name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBRARIES" ${ARGN})
+  if(NOT TOOLSET_TESTS)
+    return()
+  endif()
+  add_executable(${name} ${ARG_SOURCES})
+  # Only the five programs go to bin/; each test program stays beside its unit.
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} GTest::gtest GTest::gtest_main)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 30)
+endfunction()

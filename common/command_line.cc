@@ -1,0 +1,58 @@
+#include "command_line.h"
+
+#include <cstring>
+
+std::int32_t parse_hex(const char* text) {
+  std::uint32_t value = 0;
+  for (const unsigned char* next = reinterpret_cast<const unsigned char*>(text); *next != '\0'; ++next) {
+    unsigned digit = 0;
+    if (*next >= '0' && *next <= '9') digit = *next - '0';
+    else if (*next >= 'a' && *next <= 'f') digit = *next - 'a' + 10;
+    else if (*next >= 'A' && *next <= 'F') digit = *next - 'A' + 10;
+    value = (value << 4) + digit;
+  }
+  return static_cast<std::int32_t>(value);
+}
+
+int is_ascii_letter(int character) {
+  unsigned char byte = static_cast<unsigned char>(character);
+  return (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') ? 0 : -1;
+}
+
+const char* detached_option_value(int argc, char* const argv[], int index) {
+  int next = index + 1;
+  return next < argc - 1 && argv[next][0] != '-' ? argv[next] : nullptr;
+}
+
+char output_extension[OUTPUT_EXTENSION_SIZE];
+
+int copy_text(char* buffer, std::size_t size, const char* text) {
+  std::size_t length = std::strlen(text);
+  if (length >= size) return -1;
+  std::memcpy(buffer, text, length + 1);
+  return 0;
+}
+
+// Where the extension of the name's last path component begins (its dot), or the name's end.
+static std::size_t extension_start(const char* name, std::size_t length) {
+  for (std::size_t i = length; i > 0; --i) {
+    char c = name[i - 1];
+    if (c == '.') return i - 1;
+    if (c == '/' || c == '\\') break;
+  }
+  return length;
+}
+
+int derive_output_name(char* name, std::size_t size) {
+  std::size_t length = std::strlen(name);
+  if (length == 0) return -1;
+  const char* extension = output_extension[0] != '\0' ? output_extension : ".bin";
+  const char* dot = extension[0] == '.' ? "" : ".";
+  std::size_t stem = extension_start(name, length);
+  std::size_t dot_length = std::strlen(dot);
+  std::size_t extension_length = std::strlen(extension);
+  if (stem + dot_length + extension_length >= size) return -1;
+  std::memcpy(name + stem, dot, dot_length);
+  std::memcpy(name + stem + dot_length, extension, extension_length + 1);
+  return 0;
+}

@@ -1,0 +1,91 @@
+#include "command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+TEST(ParseHex, ReadsEveryTextAsANumber) {
+  struct {
+    const char* text;
+    std::int32_t value;
+  } cases[] = {
+      {"", 0},           {"20A", 0x20A},          {"ffb", 0xFFB},        {"5ca", 0x5CA},
+      {"5CA", 0x5CA},    {"1G", 0x10},            {"8100H", 0x81000},    {"0x1F", 0x1F},
+      {"10000", 0x10000}, {"FFFFFFFF", -1},       {"80000000", INT32_MIN}, {"123456789", 0x23456789},
+      {"-1", 1},         {"\xFF" "1", 1},         {"zz", 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(parse_hex(c.text), c.value) << '"' << c.text << '"';
+}
+
+TEST(IsAsciiLetter, AcceptsOnlyTheTwoAlphabets) {
+  for (int c : std::initializer_list<int>{'A', 'Z', 'a', 'z', 'b', 'N'}) EXPECT_EQ(is_ascii_letter(c), 0) << c;
+  for (int c : std::initializer_list<int>{0x40, 0x5B, 0x60, 0x7B, '0', 0, 0x80, 0xFF, -1}) EXPECT_EQ(is_ascii_letter(c), -1) << c;
+  EXPECT_EQ(is_ascii_letter(0x100 + 'A'), 0) << "only the low eight bits count";
+}
+
+TEST(DetachedOptionValue, IsTheNextArgumentUnlessItIsTheLastOrAnOption) {
+  const char* words[] = {"tool", "-o", "8A00", "-s", "-e", "prog.hex"};
+  char** argv = const_cast<char**>(words);
+  EXPECT_STREQ(detached_option_value(6, argv, 1), "8A00");
+  EXPECT_EQ(detached_option_value(6, argv, 3), nullptr) << "next begins with -";
+  EXPECT_EQ(detached_option_value(6, argv, 4), nullptr) << "next is the last argument";
+  EXPECT_EQ(detached_option_value(6, argv, 5), nullptr) << "no next argument";
+}
+
+struct Derivation {
+  const char* name;
+  const char* extension;
+  const char* result;
+};
+
+void PrintTo(const Derivation& d, std::ostream* out) { *out << d.name << " with -k \"" << d.extension << '"'; }
+
+class DeriveOutputName : public ::testing::TestWithParam<Derivation> {};
+
+TEST_P(DeriveOutputName, ReplacesTheLastExtension) {
+  char name[2000];
+  std::strcpy(name, GetParam().name);
+  std::strcpy(output_extension, GetParam().extension);
+  EXPECT_EQ(derive_output_name(name, sizeof name), 0);
+  EXPECT_STREQ(name, GetParam().result);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, DeriveOutputName,
+                         ::testing::Values(Derivation{"prog.hex", "", "prog.bin"}, Derivation{"prog.hex", "COM", "prog.COM"},
+                                           Derivation{"prog.hex", ".COM", "prog.COM"}, Derivation{"prog.hex", "..", "prog.."},
+                                           Derivation{"a.b.hex", "", "a.b.bin"}, Derivation{"dir.old/prog", "", "dir.old/prog.bin"},
+                                           Derivation{"dir.old\\prog", "", "dir.old\\prog.bin"}, Derivation{"prog.", "", "prog.bin"},
+                                           Derivation{".hex", "", ".bin"}, Derivation{"dir/", "", "dir/.bin"},
+                                           Derivation{"prog", "", "prog.bin"},
+                                           // A second byte 5CH of a Shift-JIS character stops the scan like "\".
+                                           Derivation{"a.\x83\x5C", "", "a.\x83\x5C.bin"}));
+
+TEST(DeriveOutputNameLimits, RefusesAnEmptyNameAndANameThatWouldNotFit) {
+  output_extension[0] = '\0';
+  char empty[8] = "";
+  EXPECT_EQ(derive_output_name(empty, sizeof empty), -1);
+  EXPECT_STREQ(empty, "");
+
+  char exact[8] = "abc.hex";  // "abc.bin" needs all 8 bytes
+  EXPECT_EQ(derive_output_name(exact, sizeof exact), 0);
+  EXPECT_STREQ(exact, "abc.bin");
+
+  char tight[8] = "abcdefg";  // "abcdefg.bin" needs 12
+  EXPECT_EQ(derive_output_name(tight, sizeof tight), -1);
+  EXPECT_STREQ(tight, "abcdefg");
+}
+
+TEST(CopyText, CopiesOnlyWhatFitsWithItsTerminator) {
+  char buffer[4] = "old";
+  EXPECT_EQ(copy_text(buffer, sizeof buffer, "abcd"), -1);
+  EXPECT_STREQ(buffer, "old");
+  EXPECT_EQ(copy_text(buffer, sizeof buffer, "abc"), 0);
+  EXPECT_STREQ(buffer, "abc");
+  EXPECT_EQ(copy_text(buffer, sizeof buffer, ""), 0);
+  EXPECT_STREQ(buffer, "");
+}
+
+}  // namespace

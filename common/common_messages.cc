@@ -1,0 +1,5 @@
+#include "common_messages.h"
+
+#define MESSAGE(name, romanized, japanese) const MessagePair name = {romanized, japanese};
+#include "common_messages_sjis.inc"
+#undef MESSAGE

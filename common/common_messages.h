@@ -1,0 +1,8 @@
+// The message pairs of common_messages.def.
+#pragma once
+
+#include "language.h"
+
+#define MESSAGE(name, romanized, japanese) extern const MessagePair name;
+#include "common_messages_sjis.inc"
+#undef MESSAGE

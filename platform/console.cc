@@ -1,0 +1,160 @@
+#include "console.h"
+
+#include <cstdarg>
+#include <cstdint>
+#include <cstring>
+
+#include "system_io.h"
+
+namespace {
+
+// Large enough that a big redirected output goes out in few system calls.
+constexpr std::size_t OUTPUT_BUFFER_SIZE = 1 << 17;
+constexpr std::size_t ERROR_BUFFER_SIZE = 512;
+
+struct StreamBuffer {
+  int handle;
+  char* bytes;
+  std::size_t capacity;
+  std::size_t used;
+  bool mode_known;  // whether `immediate` has been decided yet
+  bool immediate;   // written at the end of every console call
+  bool failed;      // a write to this stream has failed
+};
+
+char output_bytes[OUTPUT_BUFFER_SIZE];
+char error_bytes[ERROR_BUFFER_SIZE];
+StreamBuffer output_stream = {STANDARD_OUTPUT_HANDLE, output_bytes, sizeof output_bytes, 0, false, false, false};
+StreamBuffer error_stream = {STANDARD_ERROR_HANDLE, error_bytes, sizeof error_bytes, 0, true, true, false};
+
+StreamBuffer& buffer_of(ConsoleStream stream) {
+  StreamBuffer& buffer = stream == STANDARD_OUTPUT ? output_stream : error_stream;
+  if (!buffer.mode_known) {
+    buffer.immediate = system_is_terminal(buffer.handle);
+    buffer.mode_known = true;
+  }
+  return buffer;
+}
+
+void flush(StreamBuffer& buffer) {
+  if (buffer.used > 0 && !buffer.failed && system_write_all(buffer.handle, buffer.bytes, buffer.used) != 0) {
+    buffer.failed = true;
+  }
+  buffer.used = 0;
+}
+
+void append_raw(StreamBuffer& buffer, const char* bytes, std::size_t length) {
+  while (length > 0) {
+    if (buffer.used == buffer.capacity) flush(buffer);
+    std::size_t room = buffer.capacity - buffer.used;
+    std::size_t part = length < room ? length : room;
+    std::memcpy(buffer.bytes + buffer.used, bytes, part);
+    buffer.used += part;
+    bytes += part;
+    length -= part;
+  }
+}
+
+void append_text(StreamBuffer& buffer, const char* text, std::size_t length) {
+  const char* end = text + length;
+  while (text < end) {
+    const char* line_feed = static_cast<const char*>(std::memchr(text, '\n', static_cast<std::size_t>(end - text)));
+    if (line_feed == nullptr) {
+      append_raw(buffer, text, static_cast<std::size_t>(end - text));
+      return;
+    }
+    append_raw(buffer, text, static_cast<std::size_t>(line_feed - text));
+    append_raw(buffer, "\r\n", 2);
+    text = line_feed + 1;
+  }
+}
+
+void end_of_call(StreamBuffer& buffer) {
+  if (buffer.immediate) flush(buffer);
+}
+
+void append_unsigned(StreamBuffer& buffer, std::uint32_t value, unsigned base, const char* digits) {
+  char text[16];
+  std::size_t start = sizeof text;
+  do {
+    text[--start] = digits[value % base];
+    value /= base;
+  } while (value != 0);
+  append_raw(buffer, text + start, sizeof text - start);
+}
+
+void append_signed(StreamBuffer& buffer, std::int32_t value) {
+  if (value < 0) append_raw(buffer, "-", 1);
+  std::uint32_t magnitude = value < 0 ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
+  append_unsigned(buffer, magnitude, 10, "0123456789");
+}
+
+// Reads an optional ".<digits>" precision; -1 when there is none.
+long read_precision(const char*& format) {
+  if (*format != '.') return -1;
+  long precision = 0;
+  for (++format; *format >= '0' && *format <= '9'; ++format) precision = precision * 10 + (*format - '0');
+  return precision;
+}
+
+void append_string(StreamBuffer& buffer, const char* text, long precision) {
+  std::size_t length = 0;
+  while (text[length] != '\0' && (precision < 0 || length < static_cast<std::size_t>(precision))) ++length;
+  append_text(buffer, text, length);
+}
+
+// Formats one conversion, format pointing just past its "%"; returns the rest of the format.
+const char* append_conversion(StreamBuffer& buffer, const char* format, va_list& arguments) {
+  long precision = read_precision(format);
+  bool is_long = *format == 'l';
+  if (is_long) ++format;
+  // Integers are taken at 32 bits, as "long" was where these formats come from.
+  auto integer = [&]() -> std::uint32_t {
+    return is_long ? static_cast<std::uint32_t>(va_arg(arguments, long)) : static_cast<std::uint32_t>(va_arg(arguments, int));
+  };
+  switch (*format) {
+    case 's': append_string(buffer, va_arg(arguments, const char*), precision); break;
+    case 'c': {
+      char character = static_cast<char>(va_arg(arguments, int));
+      append_text(buffer, &character, 1);
+      break;
+    }
+    case 'd': append_signed(buffer, static_cast<std::int32_t>(integer())); break;
+    case 'x': append_unsigned(buffer, integer(), 16, "0123456789abcdef"); break;
+    case 'X': append_unsigned(buffer, integer(), 16, "0123456789ABCDEF"); break;
+    case '%': append_raw(buffer, "%", 1); break;
+    default: return format;  // not a conversion of ours: the rest is written as it stands
+  }
+  return format + 1;
+}
+
+}  // namespace
+
+void console_write(ConsoleStream stream, std::string_view text) {
+  StreamBuffer& buffer = buffer_of(stream);
+  append_text(buffer, text.data(), text.size());
+  end_of_call(buffer);
+}
+
+void console_print(ConsoleStream stream, const char* format, ...) {
+  StreamBuffer& buffer = buffer_of(stream);
+  va_list arguments;
+  va_start(arguments, format);
+  while (*format != '\0') {
+    const char* percent = std::strchr(format, '%');
+    std::size_t literal = percent ? static_cast<std::size_t>(percent - format) : std::strlen(format);
+    append_text(buffer, format, literal);
+    if (percent == nullptr) break;
+    format = append_conversion(buffer, percent + 1, arguments);
+  }
+  va_end(arguments);
+  end_of_call(buffer);
+}
+
+int console_finish() {
+  flush(output_stream);
+  flush(error_stream);
+  int result = output_stream.failed ? -1 : 0;
+  output_stream.failed = error_stream.failed = false;
+  return result;
+}

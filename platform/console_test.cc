@@ -1,0 +1,67 @@
+#include "console.h"
+
+#include <gtest/gtest.h>
+
+#include "testing_support.h"
+
+namespace {
+
+class ConsoleTest : public ::testing::Test {
+ protected:
+  void TearDown() override { console_finish(); }
+  CapturedStreams streams_;
+};
+
+TEST_F(ConsoleTest, LineFeedsBecomeCarriageReturnLineFeedAndOtherBytesPass) {
+  console_write(STANDARD_OUTPUT, std::string_view("a\nb\0c\x1A\xFF\n\n", 9));
+  EXPECT_EQ(console_finish(), 0);
+  EXPECT_EQ(streams_.out(), std::string("a\r\nb\0c\x1A\xFF\r\n\r\n", 12));
+}
+
+TEST_F(ConsoleTest, StandardErrorIsWrittenAtOnceAndRedirectedStandardOutputAtTheEnd) {
+  console_print(STANDARD_OUTPUT, "report\n");
+  console_print(STANDARD_ERROR, "warning\n");
+  EXPECT_EQ(streams_.err(), "warning\r\n");
+  EXPECT_EQ(streams_.out(), "");
+  console_finish();
+  EXPECT_EQ(streams_.out(), "report\r\n");
+}
+
+TEST_F(ConsoleTest, FormatsTheConversionsOfTheMessages) {
+  console_print(STANDARD_ERROR, "[%s]", "prog.hex");
+  console_print(STANDARD_ERROR, "'%.5s'", "prog.hex");
+  console_print(STANDARD_ERROR, "'%.5s'", "ab");
+  console_print(STANDARD_ERROR, "'-%c'", 'x');
+  console_print(STANDARD_ERROR, "%d %d %d", 0, -1, 2147483647);
+  console_print(STANDARD_ERROR, " %x %X", 0x87f6, 0xabc);
+  console_print(STANDARD_ERROR, " start=%lX , ad_end=%X  ,size=0x%X (%ld)\n", 0xFFFFL, 0, -65534, -65534L);
+  console_print(STANDARD_ERROR, "100%%");
+  EXPECT_EQ(streams_.err(),
+            "[prog.hex]'prog.''ab''-x'0 -1 2147483647 87f6 ABC start=FFFF , ad_end=0  ,size=0xFFFF0002 (-65534)\r\n100%");
+}
+
+TEST_F(ConsoleTest, HexadecimalIsThirtyTwoBitsWide) {
+  console_print(STANDARD_ERROR, "%x %lX", -1, -2L);
+  EXPECT_EQ(streams_.err(), "ffffffff FFFFFFFE");
+}
+
+TEST_F(ConsoleTest, PercentCWithZeroWritesANulByte) {
+  console_print(STANDARD_ERROR, "Invalid option '-%c'", 0);
+  EXPECT_EQ(streams_.err(), std::string("Invalid option '-\0'", 19));
+}
+
+TEST_F(ConsoleTest, LongTextsPassWhole) {
+  std::string name(100000, 'n');
+  console_print(STANDARD_OUTPUT, "output [%s]\n", name.c_str());
+  console_finish();
+  EXPECT_EQ(streams_.out(), "output [" + name + "]\r\n");
+}
+
+TEST_F(ConsoleTest, FinishReportsAFailedWriteToStandardOutputOnce) {
+  streams_.redirect_output("/dev/full");
+  console_print(STANDARD_OUTPUT, "lost\n");
+  EXPECT_EQ(console_finish(), -1);
+  EXPECT_EQ(console_finish(), 0);
+}
+
+}  // namespace

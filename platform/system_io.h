@@ -1,0 +1,67 @@
+// The operating-system services the programs use: console handles, reading files, creating
+// the output file and changing its mode. One implementation per platform; nothing above this
+// layer touches the system directly.
+#pragma once
+
+#include <cstddef>
+
+constexpr int STANDARD_OUTPUT_HANDLE = 1;
+constexpr int STANDARD_ERROR_HANDLE = 2;
+
+// Whether the handle is a terminal (console) rather than a file or a pipe.
+bool system_is_terminal(int handle);
+
+// Writes all bytes, retrying after partial writes; 0, or -1 when the system refused.
+int system_write_all(int handle, const void* bytes, std::size_t length);
+
+// Opens an existing file for reading, without translation. A directory cannot be opened.
+// Returns the handle, or -1.
+int system_open_for_reading(const char* path);
+
+// Reads at most length bytes: the count read, 0 at the end of the file, -1 on failure.
+long system_read(int handle, void* bytes, std::size_t length);
+
+// Reads until length bytes have come or the file ends: the count read, -1 on failure.
+long system_read_all(int handle, void* bytes, std::size_t length);
+
+// Moves to the end of the file and returns the position reached (the length), or -1.
+long system_seek_to_end(int handle);
+
+// Moves back to the start of the file: 0, or -1.
+int system_seek_to_start(int handle);
+
+// 0, or -1 when the system reports a failure (for an output file: data not stored).
+int system_close(int handle);
+
+// Longest path the output steps handle, terminator included.
+constexpr std::size_t SYSTEM_PATH_CAPACITY = 4096;
+
+// An output file being written. When it would replace the file the program has just read,
+// it is written under a temporary name beside that file and renamed over it only when it is
+// complete, so that a failed write never destroys the input.
+struct OutputFile {
+  int handle;
+  bool replaces_input;
+  char final_path[SYSTEM_PATH_CAPACITY];
+  char temporary_path[SYSTEM_PATH_CAPACITY + 16];
+};
+
+// Creates (or truncates) the output for writing without translation, readable and writable.
+// input_name is the file the program read, to recognise an output that is the same file.
+// Returns 0, or -1 when the file cannot be created.
+int output_file_create(OutputFile* file, const char* name, const char* input_name);
+
+// Writes all bytes: 0, or -1 when not all of them were written.
+int output_file_write(OutputFile* file, const void* bytes, std::size_t length);
+
+// Closes a completely written output and, when it replaces the input, puts it in place.
+// Returns 0, or -1 when the data could not be stored.
+int output_file_finish(OutputFile* file);
+
+// Closes an output after a failed write. An ordinary output keeps what was written; an
+// output meant to replace the input is removed and the input stays as it was.
+void output_file_abandon(OutputFile* file);
+
+// Makes a written file readable and writable by its owner, keeping every other permission.
+// Returns 0, or -1.
+int file_make_read_write(const char* name);

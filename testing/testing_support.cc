@@ -1,0 +1,178 @@
+#include "testing_support.h"
+
+#include <fcntl.h>
+#include <iconv.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <stdexcept>
+
+std::string crlf(std::string_view text) {
+  std::string result;
+  for (char c : text) {
+    if (c == '\n') result += '\r';
+    result += c;
+  }
+  return result;
+}
+
+std::string sjis(std::string_view utf8) {
+  iconv_t converter = iconv_open("CP932", "UTF-8");
+  if (converter == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error("iconv has no CP932");
+  std::string input(utf8);
+  std::string output(input.size() * 2 + 8, '\0');
+  char* in = input.data();
+  size_t in_left = input.size();
+  char* out = output.data();
+  size_t out_left = output.size();
+  size_t result = iconv(converter, &in, &in_left, &out, &out_left);
+  iconv_close(converter);
+  if (result == static_cast<size_t>(-1)) throw std::runtime_error("text does not convert to CP932");
+  output.resize(output.size() - out_left);
+  return output;
+}
+
+std::string read_file(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) throw std::runtime_error("cannot read " + path);
+  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+void write_file(const std::string& path, std::string_view bytes) {
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!file) throw std::runtime_error("cannot write " + path);
+}
+
+bool file_exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
+
+TemporaryFolder::TemporaryFolder() {
+  const char* base = std::getenv("TMPDIR");
+  std::string pattern = std::string(base && *base ? base : "/tmp") + "/tov_test.XXXXXX";
+  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  path_ = pattern;
+}
+
+TemporaryFolder::~TemporaryFolder() {
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
+}
+
+static void redirect(int handle, const std::string& path) {
+  int file = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (file < 0) throw std::runtime_error("cannot open " + path);
+  dup2(file, handle);
+  close(file);
+}
+
+CapturedStreams::CapturedStreams() : saved_out_(dup(1)), saved_err_(dup(2)) {
+  redirect(1, folder_.file("out"));
+  redirect(2, folder_.file("err"));
+}
+
+CapturedStreams::~CapturedStreams() {
+  dup2(saved_out_, 1), close(saved_out_);
+  dup2(saved_err_, 2), close(saved_err_);
+}
+
+void CapturedStreams::redirect_output(const std::string& path) { redirect(1, path); }
+
+static std::string environment_or(const char* name, const std::string& fallback) {
+  const char* value = std::getenv(name);
+  return value && *value ? value : fallback;
+}
+
+std::string program_path(const std::string& name) {
+  return environment_or("TOOLSET_BIN_DIR", TOOLSET_BIN_DIR_DEFAULT) + "/" + name +
+         environment_or("TOOLSET_EXE_SUFFIX", "");
+}
+
+// The command line: the runner's words (if any), then the program and its arguments.
+static std::vector<std::string> command_line(const std::string& name, const std::vector<std::string>& arguments) {
+  std::vector<std::string> words;
+  std::istringstream runner(environment_or("TOOLSET_RUNNER", ""));
+  for (std::string word; runner >> word;) words.push_back(word);
+  words.push_back(program_path(name));
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  return words;
+}
+
+[[noreturn]] static void run_child(const std::vector<std::string>& words, const RunOptions& options, int in, int out,
+                                   int err) {
+  dup2(in, 0);
+  dup2(out, 1);
+  dup2(err, 2);
+  if (!options.directory.empty() && chdir(options.directory.c_str()) != 0) _exit(126);
+  if (options.file_size_limit >= 0) {
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = {static_cast<rlim_t>(options.file_size_limit), static_cast<rlim_t>(options.file_size_limit)};
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  std::vector<char*> argv;
+  for (const std::string& word : words) argv.push_back(const_cast<char*>(word.c_str()));
+  argv.push_back(nullptr);
+  execvp(argv[0], argv.data());
+  _exit(127);
+}
+
+// Feeds the input and collects both outputs until the child closes them.
+static void exchange(int in, const std::string& input, int out, int err, RunResult& result) {
+  std::size_t fed = 0;
+  if (input.empty()) close(in), in = -1;
+  char chunk[65536];
+  while (in >= 0 || out >= 0 || err >= 0) {
+    pollfd fds[3] = {{in, POLLOUT, 0}, {out, POLLIN, 0}, {err, POLLIN, 0}};
+    if (poll(fds, 3, -1) < 0) {
+      if (errno == EINTR) continue;
+      throw std::runtime_error("poll failed");
+    }
+    if (in >= 0 && fds[0].revents) {
+      ssize_t n = write(in, input.data() + fed, input.size() - fed);
+      if (n > 0) fed += static_cast<std::size_t>(n);
+      if (n <= 0 || fed == input.size()) close(in), in = -1;
+    }
+    for (int i = 1; i < 3; ++i) {
+      int& fd = i == 1 ? out : err;
+      if (fd < 0 || fds[i].revents == 0) continue;
+      ssize_t n = read(fd, chunk, sizeof chunk);
+      if (n > 0) (i == 1 ? result.out : result.err).append(chunk, static_cast<std::size_t>(n));
+      else close(fd), fd = -1;
+    }
+  }
+}
+
+RunResult run_program(const std::string& name, const std::vector<std::string>& arguments, const RunOptions& options) {
+  std::vector<std::string> words = command_line(name, arguments);
+  int in_pipe[2], out_pipe[2], err_pipe[2];
+  if (pipe(in_pipe) || pipe(out_pipe) || pipe(err_pipe)) throw std::runtime_error("pipe failed");
+  int out_target = out_pipe[1];
+  if (!options.output_file.empty()) {
+    out_target = open(options.output_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (out_target < 0) throw std::runtime_error("cannot open " + options.output_file);
+  }
+  signal(SIGPIPE, SIG_IGN);
+  pid_t child = fork();
+  if (child < 0) throw std::runtime_error("fork failed");
+  if (child == 0) {
+    close(in_pipe[1]), close(out_pipe[0]), close(err_pipe[0]);
+    run_child(words, options, in_pipe[0], out_target, err_pipe[1]);
+  }
+  close(in_pipe[0]), close(out_pipe[1]), close(err_pipe[1]);
+  if (out_target != out_pipe[1]) close(out_target);
+  RunResult result;
+  exchange(in_pipe[1], options.input, out_pipe[0], err_pipe[0], result);
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return result;
+}
