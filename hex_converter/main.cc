@@ -1,0 +1,12 @@
+// Entry of quilmore (DEFAULT_ROMANIZED 0: Japanese messages) and quilmorea (1: romanized).
+#include "console.h"
+#include "language.h"
+#include "quilmore.h"
+
+int main(int argc, char* argv[]) {
+  start_language(DEFAULT_ROMANIZED);
+  int status = run_quilmore(argc, argv);
+  // Console writes are not checked: the image file is the result, the console only reports.
+  console_finish();
+  return status;
+}

@@ -1,0 +1,92 @@
+#include "options.h"
+
+#include "command_line.h"
+#include "common_messages.h"
+#include "console.h"
+#include "console_output.h"
+#include "quilmore_messages.h"
+
+std::int32_t start_address;
+bool start_given;
+std::int32_t end_address;
+bool end_given;
+char output_name[OUTPUT_NAME_SIZE];
+
+void reset_options() {
+  start_given = end_given = false;
+  output_extension[0] = '\0';
+  output_name[0] = '\0';
+}
+
+int select_language(char letter) {
+  if (letter != 'A' && letter != 'N') return -1;
+  romanized_messages = letter == 'A';
+  return 0;
+}
+
+namespace {
+
+// The value of the option whose letter is at option: the rest of its argument when there is
+// any, else the next argument when it may serve (it is then consumed), else nullptr.
+const char* option_value(int argc, char* argv[], int* index, const char* option) {
+  if (option[1] != '\0') return option + 1;
+  const char* value = detached_option_value(argc, argv, *index);
+  if (value != nullptr) ++*index;
+  return value;
+}
+
+void set_address(std::int32_t* address, bool* given, const char* value) {
+  *address = value != nullptr ? parse_hex(value) : 0;
+  *given = true;
+}
+
+int set_extension(const char* value) {
+  if (value == nullptr || copy_text(output_extension, sizeof output_extension, value) == 0) return 0;
+  print_error(extension_too_long);
+  return -1;
+}
+
+// A missing value empties the name when another option follows; before the input file it
+// leaves the name as it was.
+int set_output_name(const char* value, bool input_file_follows) {
+  if (value == nullptr) {
+    if (!input_file_follows) output_name[0] = '\0';
+    return 0;
+  }
+  if (copy_text(output_name, sizeof output_name, value) == 0) return 0;
+  print_error(output_name_too_long);
+  return -1;
+}
+
+// Acts on the letters of one option argument from the one after its "-": 0, or -1 after
+// writing the message.
+int scan_option_argument(int argc, char* argv[], int* index) {
+  const char* option = argv[*index] + 1;
+  while (select_language(*option) == 0) {
+    if (is_ascii_letter(option[1]) != 0) return 0;
+    ++option;
+  }
+  bool input_file_follows = *index + 1 == argc - 1;
+  switch (*option) {
+    case 's': set_address(&start_address, &start_given, option_value(argc, argv, index, option)); return 0;
+    case 'e': set_address(&end_address, &end_given, option_value(argc, argv, index, option)); return 0;
+    case 'k': return set_extension(option_value(argc, argv, index, option));
+    case 'o': return set_output_name(option_value(argc, argv, index, option), input_file_follows);
+    default:
+      console_print(STANDARD_ERROR, in_language(unknown_option_letter), *option);
+      return -1;
+  }
+}
+
+}  // namespace
+
+int scan_options(int argc, char* argv[]) {
+  for (int index = 1; index < argc - 1; ++index) {
+    if (argv[index][0] != '-') {
+      print_error_arg(not_an_option, argv[index]);
+      return -1;
+    }
+    if (scan_option_argument(argc, argv, &index) != 0) return -1;
+  }
+  return 0;
+}

@@ -1,0 +1,107 @@
+#include "quilmore.h"
+
+#include <cstdint>
+
+#include "command_line.h"
+#include "console.h"
+#include "console_output.h"
+#include "intel_hex.h"
+#include "options.h"
+#include "quilmore_messages.h"
+#include "system_io.h"
+
+namespace {
+
+const ToolIdentity QUILMORE = {"quilmore", "1.1"};
+constexpr std::int32_t ADDRESS_LIMIT = 0xFFFF;  // refused as -s or -e value, and everything above
+
+OutputFile output_file;  // the image's file from its creation to its close
+
+// The first range check that refuses the options, or nullptr when they all pass.
+const MessagePair* refused_range() {
+  if (start_given && start_address >= ADDRESS_LIMIT) return &start_above_limit;
+  if (end_given && end_address < 0) return &end_below_zero;
+  if (end_given && end_address >= ADDRESS_LIMIT) return &end_above_limit;
+  if (start_given && start_address < 0) return &start_below_zero;
+  if (start_given && end_given && start_address > end_address) return &start_after_end;
+  return nullptr;
+}
+
+// The output name: -o as given, the input name with a new extension, or the -o name with the
+// -k extension. 0, or -1 after the message when the name would not fit its buffer.
+int settle_output_name(const char* input_name) {
+  int result = 0;
+  if (output_name[0] == '\0') {
+    result = copy_text(output_name, sizeof output_name, input_name);
+    if (result == 0) result = derive_output_name(output_name, sizeof output_name);
+  } else if (output_extension[0] != '\0') {
+    result = derive_output_name(output_name, sizeof output_name);
+  }
+  if (result != 0) print_error(output_name_too_long);
+  return result;
+}
+
+// Writes size bytes of the image from start and completes the file: 0, or -1 when not all
+// of them reached it (always for a negative size).
+int store_image(std::int32_t start, std::int32_t size) {
+  if (size < 0 || output_file_write(&output_file, memory_image + start, static_cast<std::size_t>(size)) != 0) {
+    output_file_abandon(&output_file);
+    return -1;
+  }
+  return output_file_finish(&output_file);
+}
+
+int write_image(const char* input_name, std::int32_t start, std::int32_t end) {
+  if (output_file_create(&output_file, output_name, input_name) != 0) {
+    console_print(STANDARD_ERROR, in_language(file_cannot_open), output_name);
+    return STATUS_FAILED;
+  }
+  print_work_banner(QUILMORE);
+  std::int32_t size = end - start + 1;
+  console_print(STANDARD_OUTPUT, report_line, static_cast<long>(start), end, size, static_cast<long>(size));
+  if (store_image(start, size) != 0) {
+    console_print(STANDARD_OUTPUT, write_failed, output_name);
+    return STATUS_SHORT_WRITE;
+  }
+  if (file_make_read_write(output_name) != 0) console_write(STANDARD_OUTPUT, mode_change_failed);
+  console_print(STANDARD_OUTPUT, output_done, output_name);
+  return STATUS_DONE;
+}
+
+int convert(const char* input_name) {
+  std::int32_t start, end;
+  if (read_intel_hex(input_name, &start, &end) != HEX_OK) return STATUS_FAILED;
+  if (const MessagePair* refusal = refused_range()) {
+    print_error(*refusal);
+    return STATUS_FAILED;
+  }
+  if (end_given) end = end_address;
+  if (start_given) start = start_address;
+  if (settle_output_name(input_name) != 0) return STATUS_FAILED;
+  return write_image(input_name, start, end);
+}
+
+}  // namespace
+
+void print_usage() {
+  console_write(STANDARD_OUTPUT, in_language(usage_text));
+  print_language_help();
+  print_version_banner(QUILMORE);
+}
+
+int run_quilmore(int argc, char* argv[]) {
+  reset_options();
+  if (argc < 2) {
+    print_usage();
+    return STATUS_HELP_SHOWN;
+  }
+  const char* last = argv[argc - 1];
+  if (last[0] == '-') {
+    // No input file: the help screen, in the language the last argument may name.
+    select_language(last[1]);
+    print_usage();
+    return STATUS_HELP_SHOWN;
+  }
+  if (scan_options(argc, argv) != 0) return STATUS_FAILED;
+  return convert(last);
+}

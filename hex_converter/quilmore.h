@@ -1,0 +1,15 @@
+// The converter's run from command line to exit status: quilmore [options] readfile.
+#pragma once
+
+// Exit statuses.
+constexpr int STATUS_DONE = 0;
+constexpr int STATUS_HELP_SHOWN = 1;   // no input file named
+constexpr int STATUS_FAILED = -1;      // command line, input, range or output creation
+constexpr int STATUS_SHORT_WRITE = 8;  // the image did not reach the output file whole
+
+// The help screen, in the language in force, on standard output.
+void print_usage();
+
+// Runs one conversion and returns the exit status. The language switch must hold the
+// build default.
+int run_quilmore(int argc, char* argv[]);

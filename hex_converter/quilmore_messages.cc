@@ -1,0 +1,7 @@
+#include "quilmore_messages.h"
+
+#define MESSAGE(name, romanized, japanese) const MessagePair name = {romanized, japanese};
+#define TEXT(name, text) const char name[] = text;
+#include "quilmore_messages_sjis.inc"
+#undef MESSAGE
+#undef TEXT

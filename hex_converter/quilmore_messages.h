@@ -1,0 +1,10 @@
+// The texts of quilmore_messages.def.
+#pragma once
+
+#include "language.h"
+
+#define MESSAGE(name, romanized, japanese) extern const MessagePair name;
+#define TEXT(name, text) extern const char name[];
+#include "quilmore_messages_sjis.inc"
+#undef MESSAGE
+#undef TEXT
