@@ -1,0 +1,522 @@
+// quilmore and quilmorea as a user runs them: exact standard output, standard error, exit
+// status and output file.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "testing_support.h"
+
+namespace {
+
+// ---- Expected console texts (UTF-8; sjis() gives the bytes the Japanese build writes) ----
+
+const std::string ROMANIZED_USAGE =
+    "intel HEX file to binary file converter.(MAX FFFF)\n\n"
+    "usage: quilmore [-s<hexnumber>] [-e<hexnumber] [-k<extension>] [-o<writefile>] readfile\n"
+    "   xxx -s,-e hex numbers. -k filename extension. -o filename\n"
+    "     -oxxx  (path+)filename.  for example -o/abc/abc.bin\n"
+    "     -sxxx  start address(hex).  for example -s20A\n"
+    "     -exxx  end address(hex).  for example -e5ca\n"
+    "     -kxxx  output filename extension.  for example -kCOM\n";
+const std::string JAPANESE_USAGE =
+    "インテルHEXファイルからバイナリファイルへのコンバーター\n\n"
+    "使い方: quilmore [-s<16進数値> [-e<16進数値>] [-k<出力拡張子>] [-o<書き込みファイル>] 読込ファイル\n"
+    "   xxxは-s,-eでは16進数。-kでは拡張子の文字。-oではファイル名\n"
+    "     -oxxx  書き込み(パス+)ファイル名。例えば -o/abc/abc.bin\n"
+    "     -sxxx  開始番地。例えば -s20A なら 20A番地から\n"
+    "     -exxx  終了番地。例えば -e5CA なら 5CA番地まで\n"
+    "            (-s と -e はターゲットのメモリ番地を指定します。)\n"
+    "            (注意:メモリを読むわけではなく、ファイルから読む)\n"
+    "     -kxxx  出力ファイルの拡張子を指定。-kCOM なら 拡張子を.COMにする\n";
+const std::string VERSION_BANNER = "\n     tov quilmore ver 1.1 for Windows by the tov MSX toolset developers\n";
+const std::string WORK_BANNER = crlf("\ttov quilmore   ver1.1   for Windows\n\t\t\tby the tov MSX toolset developers\n");
+
+enum Language { ROMANIZED, JAPANESE };
+
+// The help screen of a build (quilmore or quilmorea) in one language.
+std::string help_screen(const std::string& program, Language language) {
+  bool romanized_default = program == "quilmorea";
+  std::string text;
+  if (language == ROMANIZED) {
+    text = ROMANIZED_USAGE + "     -A  romanized character message" + (romanized_default ? "(default)" : "") +
+           "\n     -N  Japanese message" + (romanized_default ? "" : "(default)") + "\n";
+  } else {
+    text = JAPANESE_USAGE + "     -A  エラーや説明等のメッセージをローマ字で出力する。" +
+           (romanized_default ? "(デフォルト)" : "") + "\n     -N  エラーや説明等のメッセージを全角で出力する。" +
+           (romanized_default ? "" : "(デフォルト)") + "\n";
+  }
+  return crlf(sjis(text + VERSION_BANNER));
+}
+
+// A message pair as one build writes it by default.
+std::string in_default(const std::string& program, const std::string& romanized, const std::string& japanese) {
+  return crlf(program == "quilmorea" ? romanized : sjis(japanese));
+}
+
+const std::string BUILDS[] = {"quilmore", "quilmorea"};
+
+// ---- HEX files written by the tests themselves ----
+
+std::string record(unsigned address, const std::string& data, unsigned type = 0) {
+  unsigned sum = static_cast<unsigned>(data.size()) + (address >> 8) + (address & 0xFF) + type;
+  char head[16];
+  std::snprintf(head, sizeof head, ":%02X%04X%02X", static_cast<unsigned>(data.size()), address, type);
+  std::string line = head;
+  for (unsigned char byte : data) {
+    char digits[3];
+    std::snprintf(digits, sizeof digits, "%02X", byte);
+    line += digits;
+    sum += byte;
+  }
+  char checksum[4];
+  std::snprintf(checksum, sizeof checksum, "%02X\n", (0x100 - (sum & 0xFF)) & 0xFF);
+  return line + checksum;
+}
+
+const std::string END_OF_FILE = ":00000001FF\n";
+
+// The bytes a test program puts at each address: never 00H, so gaps show.
+char pattern_byte(unsigned address) { return static_cast<char>((address * 7 + (address >> 8)) % 255 + 1); }
+
+std::string pattern(unsigned first, unsigned last) {
+  std::string bytes;
+  for (unsigned address = first; address <= last; ++address) bytes += pattern_byte(address);
+  return bytes;
+}
+
+// A HEX file of 16-byte records holding the pattern from first to last.
+std::string hex_file(unsigned first, unsigned last) {
+  std::string text;
+  for (unsigned address = first; address <= last; address += 16) {
+    text += record(address, pattern(address, std::min(address + 15, last)));
+  }
+  return text + END_OF_FILE;
+}
+
+std::string zeros(std::size_t count) { return std::string(count, '\0'); }
+
+class Quilmore : public ::testing::Test {
+ protected:
+  void SetUp() override { write_file(in_folder("prog.hex"), hex_file(0x100, 0x1FF)); }
+  std::string in_folder(const std::string& name) const { return folder_.file(name); }
+  RunResult run(const std::string& program, const std::vector<std::string>& arguments, RunOptions options = {}) {
+    options.directory = folder_.path();
+    return run_program(program, arguments, options);
+  }
+  // The files in the folder besides the inputs the test wrote.
+  std::vector<std::string> files() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder_.path())) {
+      names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  TemporaryFolder folder_;
+};
+
+// The console output of a conversion that wrote the range.
+std::string report(const std::string& range_line, const std::string& output) {
+  return crlf(range_line + "\noutput [" + output + "]\n");
+}
+
+// ---- Help screen ----
+
+struct HelpCase {
+  std::string program;
+  std::vector<std::string> arguments;
+  Language language;
+};
+
+void PrintTo(const HelpCase& c, std::ostream* out) {
+  *out << c.program;
+  for (const std::string& argument : c.arguments) *out << " " << argument;
+}
+
+class HelpScreen : public Quilmore, public ::testing::WithParamInterface<HelpCase> {};
+
+TEST_P(HelpScreen, ShowsWhenNoInputFileIsNamedAndEndsWithStatus1) {
+  const HelpCase& c = GetParam();
+  RunResult result = run(c.program, c.arguments);
+  EXPECT_EQ(result.out, help_screen(c.program, c.language));
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.status, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LastArgument, HelpScreen,
+    ::testing::Values(HelpCase{"quilmore", {}, JAPANESE}, HelpCase{"quilmorea", {}, ROMANIZED},
+                      HelpCase{"quilmore", {"-A"}, ROMANIZED}, HelpCase{"quilmorea", {"-N"}, JAPANESE},
+                      HelpCase{"quilmore", {"-"}, JAPANESE}, HelpCase{"quilmorea", {"-"}, ROMANIZED},
+                      HelpCase{"quilmorea", {"-Nxyz"}, JAPANESE}, HelpCase{"quilmore", {"-Axyz"}, ROMANIZED},
+                      HelpCase{"quilmore", {"-s100"}, JAPANESE}, HelpCase{"quilmorea", {"-x"}, ROMANIZED},
+                      HelpCase{"quilmore", {"-a"}, JAPANESE},
+                      HelpCase{"quilmore", {"-A", "-s100"}, JAPANESE},
+                      HelpCase{"quilmore", {"-s100", "-A"}, ROMANIZED},
+                      HelpCase{"quilmorea", {"prog.hex", "-N"}, JAPANESE},
+                      HelpCase{"quilmorea", {"-N", "prog.hex", "-AN"}, ROMANIZED}));
+
+// ---- Conversions ----
+
+TEST_F(Quilmore, TheWorkedRoadWritesTheChosenRange) {
+  write_file(in_folder("prog.hex"), hex_file(0x0000, 0x0FFF));
+  for (const std::string& program : BUILDS) {
+    RunResult result = run(program, {"-s100", "-e1FF", "prog.hex"});
+    EXPECT_EQ(result.out, report("start=100 , ad_end=1FF  ,size=0x100 (256)", "prog.bin")) << program;
+    EXPECT_EQ(result.err, WORK_BANNER) << program;
+    EXPECT_EQ(result.status, 0) << program;
+    EXPECT_EQ(read_file(in_folder("prog.bin")), pattern(0x100, 0x1FF)) << program;
+  }
+}
+
+struct ConversionCase {
+  std::vector<std::string> arguments;
+  std::string range_line;
+  std::string output;  // file name
+  std::string bytes;
+};
+
+void PrintTo(const ConversionCase& c, std::ostream* out) {
+  for (const std::string& argument : c.arguments) *out << argument << " ";
+}
+
+class Conversion : public Quilmore, public ::testing::WithParamInterface<ConversionCase> {};
+
+TEST_P(Conversion, WritesTheRangeUnderTheSettledName) {
+  const ConversionCase& c = GetParam();
+  for (const std::string& program : BUILDS) {
+    std::filesystem::remove(in_folder(c.output));
+    RunResult result = run(program, c.arguments);
+    EXPECT_EQ(result.out, report(c.range_line, c.output)) << program;
+    EXPECT_EQ(result.err, WORK_BANNER) << program;
+    EXPECT_EQ(result.status, 0) << program;
+    EXPECT_EQ(read_file(in_folder(c.output)), c.bytes) << program;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    RangesAndNames, Conversion,
+    ::testing::Values(
+        ConversionCase{{"prog.hex"}, "start=100 , ad_end=1FF  ,size=0x100 (256)", "prog.bin", pattern(0x100, 0x1FF)},
+        ConversionCase{{"-kCOM", "prog.hex"}, "start=100 , ad_end=1FF  ,size=0x100 (256)", "prog.COM",
+                       pattern(0x100, 0x1FF)},
+        ConversionCase{{"-k.com", "prog.hex"}, "start=100 , ad_end=1FF  ,size=0x100 (256)", "prog.com",
+                       pattern(0x100, 0x1FF)},
+        ConversionCase{{"-o", "out.img", "prog.hex"}, "start=100 , ad_end=1FF  ,size=0x100 (256)", "out.img",
+                       pattern(0x100, 0x1FF)},
+        ConversionCase{{"-o", "out.img", "-kCOM", "prog.hex"}, "start=100 , ad_end=1FF  ,size=0x100 (256)",
+                       "out.COM", pattern(0x100, 0x1FF)},
+        ConversionCase{{"-oout.img", "-o", "prog.hex"}, "start=100 , ad_end=1FF  ,size=0x100 (256)", "out.img",
+                       pattern(0x100, 0x1FF)},
+        ConversionCase{{"-s100", "-oout.img", "-o", "-kCOM", "prog.hex"}, "start=100 , ad_end=1FF  ,size=0x100 (256)",
+                       "prog.COM", pattern(0x100, 0x1FF)},
+        ConversionCase{{"-s0", "-eFF", "prog.hex"}, "start=0 , ad_end=FF  ,size=0x100 (256)", "prog.bin", zeros(256)},
+        ConversionCase{{"-sF0", "-e10F", "prog.hex"}, "start=F0 , ad_end=10F  ,size=0x20 (32)", "prog.bin",
+                       zeros(16) + pattern(0x100, 0x10F)},
+        ConversionCase{{"-s1F0", "prog.hex"}, "start=1F0 , ad_end=1FF  ,size=0x10 (16)", "prog.bin",
+                       pattern(0x1F0, 0x1FF)},
+        ConversionCase{{"-e", "1a0", "prog.hex"}, "start=100 , ad_end=1A0  ,size=0xA1 (161)", "prog.bin",
+                       pattern(0x100, 0x1A0)},
+        ConversionCase{{"-s100", "-e100", "prog.hex"}, "start=100 , ad_end=100  ,size=0x1 (1)", "prog.bin",
+                       pattern(0x100, 0x100)},
+        ConversionCase{{"-s200", "prog.hex"}, "start=200 , ad_end=1FF  ,size=0x0 (0)", "prog.bin", ""},
+        ConversionCase{{"-eFF", "prog.hex"}, "start=100 , ad_end=FF  ,size=0x0 (0)", "prog.bin", ""},
+        ConversionCase{{"-s1FE", "-eFFFE", "prog.hex"}, "start=1FE , ad_end=FFFE  ,size=0xFE01 (65025)", "prog.bin",
+                       pattern(0x1FE, 0x1FF) + zeros(0xFFFE - 0x1FF)}));
+
+TEST_F(Quilmore, TheWholeMemoryComesOutWhenTheDataFillIt) {
+  write_file(in_folder("full.hex"), hex_file(0x0000, 0xFFFF));
+  RunResult result = run("quilmore", {"full.hex"});
+  EXPECT_EQ(result.out, report("start=0 , ad_end=FFFF  ,size=0x10000 (65536)", "full.bin"));
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(read_file(in_folder("full.bin")), pattern(0, 0xFFFF));
+}
+
+TEST_F(Quilmore, SegmentRecordsAndOverlapsReachTheImage) {
+  write_file(in_folder("seg.hex"), record(0x0100, "\x11\x22\x33") + record(0, "\x0F\xFF", 2) +
+                                       record(0x000E, "\x44\x55") + record(0, std::string(2, '\0'), 2) +
+                                       record(0x0101, "\x99") + END_OF_FILE);
+  RunResult result = run("quilmorea", {"seg.hex"});
+  EXPECT_EQ(result.out, report("start=100 , ad_end=FFFF  ,size=0xFF00 (65280)", "seg.bin"));
+  EXPECT_EQ(read_file(in_folder("seg.bin")), "\x11\x99\x33" + zeros(0xFFFE - 0x103) + "\x44\x55");
+}
+
+TEST_F(Quilmore, ANameWithShiftJisBytesIsUsedByteForByte) {
+  // "prog." followed by ソ (83H 5CH): the 5CH stops the search for the extension's dot.
+  const std::string name = "prog.\x83\x5C";
+  write_file(in_folder(name), hex_file(0x100, 0x10F));
+  RunResult result = run("quilmore", {name});
+  EXPECT_EQ(result.out, report("start=100 , ad_end=10F  ,size=0x10 (16)", name + ".bin"));
+  EXPECT_EQ(read_file(in_folder(name + ".bin")), pattern(0x100, 0x10F));
+}
+
+// ---- Negative sizes and failed writes: status 8 ----
+
+struct ShortWriteCase {
+  std::string hex;
+  std::vector<std::string> arguments;
+  std::string range_line;
+};
+
+void PrintTo(const ShortWriteCase& c, std::ostream* out) {
+  for (const std::string& argument : c.arguments) *out << argument << " ";
+}
+
+class ReversedRange : public Quilmore, public ::testing::WithParamInterface<ShortWriteCase> {};
+
+TEST_P(ReversedRange, WritesNothingAndEndsWithStatus8) {
+  const ShortWriteCase& c = GetParam();
+  write_file(in_folder("case.hex"), c.hex);
+  for (const std::string& program : BUILDS) {
+    RunResult result = run(program, c.arguments);
+    EXPECT_EQ(result.out, crlf(c.range_line + "\nError: can't write data[case.bin] \n")) << program;
+    EXPECT_EQ(result.err, WORK_BANNER) << program;
+    EXPECT_EQ(result.status, 8) << program;
+    EXPECT_EQ(read_file(in_folder("case.bin")), "") << program;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    NegativeSizes, ReversedRange,
+    ::testing::Values(
+        ShortWriteCase{END_OF_FILE, {"case.hex"}, "start=FFFF , ad_end=0  ,size=0xFFFF0002 (-65534)"},
+        ShortWriteCase{"", {"case.hex"}, "start=FFFF , ad_end=0  ,size=0xFFFF0002 (-65534)"},
+        ShortWriteCase{hex_file(0x100, 0x1FF), {"-s201", "case.hex"}, "start=201 , ad_end=1FF  ,size=0xFFFFFFFF (-1)"},
+        ShortWriteCase{hex_file(0x100, 0x1FF), {"-e", "case.hex"}, "start=100 , ad_end=0  ,size=0xFFFFFF01 (-255)"},
+        ShortWriteCase{hex_file(0x100, 0x1FF), {"-sFFFE", "case.hex"},
+                       "start=FFFE , ad_end=1FF  ,size=0xFFFF0202 (-65022)"}));
+
+TEST_F(Quilmore, AFullDeviceGivesStatus8) {
+  RunResult result = run("quilmore", {"-o", "/dev/full", "prog.hex"});
+  EXPECT_EQ(result.out, crlf("start=100 , ad_end=1FF  ,size=0x100 (256)\nError: can't write data[/dev/full] \n"));
+  EXPECT_EQ(result.err, WORK_BANNER);
+  EXPECT_EQ(result.status, 8);
+}
+
+TEST_F(Quilmore, AShortWriteLeavesWhatWasWritten) {
+  RunOptions limited;
+  limited.file_size_limit = 100;
+  RunResult result = run("quilmorea", {"prog.hex"}, limited);
+  EXPECT_EQ(result.out, crlf("start=100 , ad_end=1FF  ,size=0x100 (256)\nError: can't write data[prog.bin] \n"));
+  EXPECT_EQ(result.status, 8);
+  EXPECT_EQ(read_file(in_folder("prog.bin")), pattern(0x100, 0x163));
+}
+
+TEST_F(Quilmore, TheInputItselfIsReplacedByItsImage) {
+  std::string hex = hex_file(0x100, 0x1FF);
+  write_file(in_folder("prog.bin"), hex);
+  RunResult result = run("quilmore", {"prog.bin"});
+  EXPECT_EQ(result.out, report("start=100 , ad_end=1FF  ,size=0x100 (256)", "prog.bin"));
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(read_file(in_folder("prog.bin")), pattern(0x100, 0x1FF));
+  EXPECT_EQ(files(), (std::vector<std::string>{"prog.bin", "prog.hex"}));
+}
+
+TEST_F(Quilmore, AFailedWriteOverTheInputLeavesTheInputIntact) {
+  std::string hex = hex_file(0x100, 0x1FF);
+  write_file(in_folder("prog.bin"), hex);
+  RunOptions limited;
+  limited.file_size_limit = 100;
+  RunResult result = run("quilmore", {"-o", "./prog.bin", "prog.bin"}, limited);
+  EXPECT_EQ(result.out, crlf("start=100 , ad_end=1FF  ,size=0x100 (256)\nError: can't write data[./prog.bin] \n"));
+  EXPECT_EQ(result.status, 8);
+  EXPECT_EQ(read_file(in_folder("prog.bin")), hex);
+  EXPECT_EQ(files(), (std::vector<std::string>{"prog.bin", "prog.hex"})) << "no temporary file is left";
+
+  write_file(in_folder("empty.bin"), END_OF_FILE);
+  result = run("quilmore", {"empty.bin"});
+  EXPECT_EQ(result.status, 8) << "negative size";
+  EXPECT_EQ(read_file(in_folder("empty.bin")), END_OF_FILE);
+}
+
+TEST_F(Quilmore, ASpecialFileIsWrittenDirectly) {
+  // Standard output is a pipe: the image goes into it ahead of the buffered report.
+  write_file(in_folder("text.hex"), record(0x41, "ABC") + END_OF_FILE);
+  RunResult result = run("quilmore", {"-o/dev/stdout", "text.hex"});
+  EXPECT_EQ(result.out, "ABC" + report("start=41 , ad_end=43  ,size=0x3 (3)", "/dev/stdout"));
+  EXPECT_EQ(result.status, 0);
+}
+
+TEST_F(Quilmore, TheOutputBecomesReadableAndWritableKeepingItsOtherBits) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root can open a read-only file for writing";
+  write_file(in_folder("prog.bin"), "old");
+  chmod(in_folder("prog.bin").c_str(), 0404);
+  RunResult result = run("quilmore", {"prog.hex"});
+  EXPECT_EQ(result.status, 0);
+  struct stat status;
+  ASSERT_EQ(stat(in_folder("prog.bin").c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 07777, 0604u);
+  EXPECT_EQ(read_file(in_folder("prog.bin")), pattern(0x100, 0x1FF));
+}
+
+// ---- Refusals: status 255 (-1), no output file ----
+
+struct RefusalCase {
+  std::string hex;  // written as in.hex
+  std::vector<std::string> arguments;
+  std::string romanized;
+  std::string japanese;  // UTF-8
+};
+
+void PrintTo(const RefusalCase& c, std::ostream* out) {
+  for (const std::string& argument : c.arguments) *out << argument << " ";
+}
+
+class Refusal : public Quilmore, public ::testing::WithParamInterface<RefusalCase> {};
+
+TEST_P(Refusal, PrintsItsMessageInEachBuildsLanguageAndCreatesNothing) {
+  const RefusalCase& c = GetParam();
+  write_file(in_folder("in.hex"), c.hex);
+  for (const std::string& program : BUILDS) {
+    RunResult result = run(program, c.arguments);
+    EXPECT_EQ(result.out, "") << program;
+    EXPECT_EQ(result.err, in_default(program, c.romanized, c.japanese)) << program;
+    EXPECT_EQ(result.status, 255) << program;
+    EXPECT_EQ(files(), (std::vector<std::string>{"in.hex", "prog.hex"})) << program;
+  }
+}
+
+const std::string GOOD = hex_file(0x100, 0x1FF);
+
+INSTANTIATE_TEST_SUITE_P(
+    RangeChecksInOrder, Refusal,
+    ::testing::Values(
+        RefusalCase{GOOD, {"-sFFFF", "in.hex"}, "-s wrong. start adress > 0xFFFF.\n\a",
+                    "-s の開始番地指定値が0xFFFFより大きい。\n\a"},
+        RefusalCase{GOOD, {"-s10000", "-eFFFFFFFF", "in.hex"}, "-s wrong. start adress > 0xFFFF.\n\a",
+                    "-s の開始番地指定値が0xFFFFより大きい。\n\a"},
+        RefusalCase{GOOD, {"-eFFFFFFFF", "-sFFFFFFFF", "in.hex"}, "-e wrong. end adress < 0.\n\a",
+                    "-e の終了番地指定値が0より小さい。\n\a"},
+        RefusalCase{GOOD, {"-eFFFF", "in.hex"}, "-e wrong. end adress > 0xFFFF.\n\a",
+                    "-e の終了番地指定値が0xFFFFより大きい。\n\a"},
+        RefusalCase{GOOD, {"-sFFFFFFFF", "-eFFFF", "in.hex"}, "-e wrong. end adress > 0xFFFF.\n\a",
+                    "-e の終了番地指定値が0xFFFFより大きい。\n\a"},
+        RefusalCase{GOOD, {"-sFFFFFFFF", "in.hex"}, "-s wrong. start adress < 0.\n\a",
+                    "-s の開始番地指定値が0より小さい。\n\a"},
+        RefusalCase{GOOD, {"-sFFFFFFFF", "-e0", "in.hex"}, "-s wrong. start adress < 0.\n\a",
+                    "-s の開始番地指定値が0より小さい。\n\a"},
+        RefusalCase{GOOD, {"-s200", "-e100", "in.hex"}, "-s wrong. start adress > -e end adress.\n\a",
+                    "-s の開始番地指定値が-eの終了番地より大きい。\n\a"}));
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandLine, Refusal,
+    ::testing::Values(
+        RefusalCase{GOOD, {"prog.hex", "in.hex"}, "Invalid option 'prog.'\n\a", "存在しないオプションです。'prog.'\n\a"},
+        RefusalCase{GOOD, {"-x", "in.hex"}, "Invalid option '-x'", "存在しないオプションです。'-x'"},
+        RefusalCase{GOOD, {"-S100", "in.hex"}, "Invalid option '-S'", "存在しないオプションです。'-S'"},
+        RefusalCase{GOOD, {"-", "in.hex"}, std::string("Invalid option '-") + '\0' + "'",
+                    std::string("存在しないオプションです。'-") + '\0' + "'"},
+        RefusalCase{GOOD, {"-k" + std::string(100, 'k'), "in.hex"}, "-k wrong. extension longer than 99 characters.\n\a",
+                    "-k の拡張子が99文字より長い。\n\a"},
+        RefusalCase{GOOD, {"-o", std::string(2000, 'o'), "in.hex"}, "output file name longer than 1999 characters.\n\a",
+                    "出力ファイル名が1999文字より長い。\n\a"}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Input, Refusal,
+    ::testing::Values(
+        RefusalCase{GOOD, {"missing.hex"}, "file cannot open[missing.hex]\n", "ファイルが開けません。[missing.hex]\n"},
+        RefusalCase{GOOD, {"."}, "file cannot open[.]\n", "ファイルが開けません。[.]\n"},
+        RefusalCase{GOOD, {""}, "file cannot open[]\n", "ファイルが開けません。[]\n"},
+        RefusalCase{"\n" + GOOD, {"in.hex"}, "intel hex file syntax error\n", "インテルヘキサファイル文法エラー\n"},
+        RefusalCase{":02010000AABB99\n", {"in.hex"}, "intel hex file sum check error \n",
+                    "インテルヘキサファイル チェックサムエラー\n"},
+        RefusalCase{":02FFFF00556645\n", {"in.hex"}, "extended hex file address 64k over\n",
+                    "拡張インテルヘキサファイル アドレス64k越えた\n"},
+        RefusalCase{":0400000300000100F8\n", {"in.hex"}, "intel hex file record type 3-5 taiou site imasen.\n",
+                    "インテルヘキサ レコードタイプ3-5 未対応です。\n"},
+        RefusalCase{":" + std::string(99999, 'F') + "\n", {"in.hex"}, "intel hex file sum check error \n",
+                    "インテルヘキサファイル チェックサムエラー\n"},
+        RefusalCase{GOOD, {"-o", "no/such/folder.bin", "in.hex"}, "file cannot open[no/such/folder.bin]\n",
+                    "ファイルが開けません。[no/such/folder.bin]\n"},
+        RefusalCase{GOOD, {"-o", ".", "in.hex"}, "file cannot open[.]\n", "ファイルが開けません。[.]\n"}));
+
+TEST_F(Quilmore, MessagesFollowTheLanguageOptionsScannedBeforeThem) {
+  RunResult result = run("quilmore", {"-A", "missing.hex"});
+  EXPECT_EQ(result.err, crlf("file cannot open[missing.hex]\n"));
+  result = run("quilmore", {"-Ax", "prog.hex"});
+  EXPECT_EQ(result.err, "Invalid option '-x'");
+  result = run("quilmorea", {"-N", "-sFFFF", "prog.hex"});
+  EXPECT_EQ(result.err, crlf(sjis("-s の開始番地指定値が0xFFFFより大きい。\n\a")));
+  result = run("quilmorea", {"-x", "-N", "prog.hex"});
+  EXPECT_EQ(result.err, "Invalid option '-x'") << "an -N after the fault comes too late";
+  EXPECT_EQ(result.status, 255);
+}
+
+// ---- Long names: up to 1999 characters, never cut ----
+
+class LongNames : public Quilmore {
+ protected:
+  // A relative path of exactly `length` characters in nested folders, ending in the tail.
+  std::string nested_path(std::size_t length, const std::string& tail) {
+    std::string path;
+    while (length - path.size() - tail.size() > 200) {
+      path += std::string(199, 'd') + "/";
+      std::filesystem::create_directory(in_folder(path));
+    }
+    return path + std::string(length - path.size() - tail.size(), 'f') + tail;
+  }
+};
+
+TEST_F(LongNames, ADerivedNameOf1999CharactersIsWritten) {
+  std::string input = nested_path(1997, ".h");
+  write_file(in_folder(input), GOOD);
+  std::string output = input.substr(0, 1995) + ".bin";
+  RunResult result = run("quilmore", {input});
+  EXPECT_EQ(result.out, report("start=100 , ad_end=1FF  ,size=0x100 (256)", output));
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(read_file(in_folder(output)), pattern(0x100, 0x1FF));
+}
+
+TEST_F(LongNames, ADerivedNameBeyond1999CharactersIsRefused) {
+  std::string input = nested_path(1998, ".h");
+  write_file(in_folder(input), GOOD);
+  for (const std::string& program : BUILDS) {
+    RunResult result = run(program, {input});
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, in_default(program, "output file name longer than 1999 characters.\n\a",
+                                     "出力ファイル名が1999文字より長い。\n\a"));
+    EXPECT_EQ(result.status, 255);
+  }
+  std::string stem = in_folder(input.substr(0, 1995));
+  EXPECT_FALSE(file_exists(stem + ".bi")) << "the name is never cut short";
+  EXPECT_FALSE(file_exists(stem + ".bin"));
+}
+
+TEST_F(LongNames, AnOutputNameOf1999CharactersIsTakenAsGiven) {
+  std::string output = nested_path(1999, ".x");
+  RunResult result = run("quilmorea", {"-o", output, "prog.hex"});
+  EXPECT_EQ(result.out, report("start=100 , ad_end=1FF  ,size=0x100 (256)", output));
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(read_file(in_folder(output)), pattern(0x100, 0x1FF));
+  result = run("quilmorea", {"-o", output, "-kCOMX", "prog.hex"});
+  EXPECT_EQ(result.err, "output file name longer than 1999 characters.\r\n\a") << "-k makes it 2002 characters";
+  EXPECT_EQ(result.status, 255);
+}
+
+// ---- Bad input never crashes ----
+
+TEST_F(Quilmore, RandomBytesGiveAMessageNotACrash) {
+  std::string noise;
+  unsigned state = 1;
+  for (int i = 0; i < 200000; ++i) {
+    state = state * 1103515245 + 12345;
+    noise += static_cast<char>((state >> 16) % 7 == 0 ? ':' : (state >> 8));
+  }
+  for (std::size_t start = 0; start < noise.size(); start += 20000) {
+    write_file(in_folder("noise.hex"), noise.substr(start));
+    RunResult result = run("quilmorea", {"noise.hex"});
+    EXPECT_TRUE(result.status == 255 || result.status == 0 || result.status == 8) << result.status;
+    if (result.status == 255) {
+      EXPECT_EQ(result.out, "");
+    }
+  }
+}
+
+}  // namespace
