@@ -1,0 +1,112 @@
+#include "bload_file.h"
+
+#include "console.h"
+#include "console_output.h"
+#include "fennawick_messages.h"
+#include "system_io.h"
+
+unsigned char data_buffer[DATA_BUFFER_SIZE];
+
+static OutputFile output_file;  // large: kept out of the stack
+
+constexpr std::size_t HEADER_SIZE = 7;
+constexpr unsigned char BLOAD_ID = 0xFE;
+constexpr unsigned char Z80_JP = 0xC3;
+constexpr unsigned char Z80_NOP = 0x00;
+
+// Measures the open input and reads it whole into data_buffer. Returns STATUS_DONE with the
+// length, or the exit status after writing the message.
+static int read_open_input(int handle, const char* name, long* length) {
+  *length = system_seek_to_end(handle);
+  if (*length < 0 || system_seek_to_start(handle) != 0) {
+    console_print(STANDARD_ERROR, in_language(input_seek_failed), name);
+    return STATUS_REFUSED;
+  }
+  if (*length > MAX_INPUT_SIZE) {
+    console_print(STANDARD_ERROR, in_language(input_too_big), name);
+    return STATUS_REFUSED;
+  }
+  if (system_read_all(handle, data_buffer, static_cast<std::size_t>(*length)) != *length) {
+    console_print(STANDARD_ERROR, in_language(input_short_read), static_cast<int>(*length), name);
+    return STATUS_SHORT_TRANSFER;
+  }
+  return STATUS_DONE;
+}
+
+static int read_whole_input(const char* name, long* length) {
+  int handle = system_open_for_reading(name);
+  if (handle < 0) {
+    console_print(STANDARD_ERROR, in_language(input_cannot_open), name);
+    return STATUS_REFUSED;
+  }
+  int status = read_open_input(handle, name, length);
+  system_close(handle);
+  return status;
+}
+
+static void put_word(unsigned char* bytes, std::uint16_t word) {
+  bytes[0] = static_cast<unsigned char>(word & 0xFF);
+  bytes[1] = static_cast<unsigned char>(word >> 8);
+}
+
+static void build_header(const BloadRequest& request, std::uint16_t load_size, unsigned char* header) {
+  header[0] = BLOAD_ID;
+  put_word(header + 1, request.org);
+  put_word(header + 3, load_size);
+  put_word(header + 5, request.run_address);
+}
+
+// Writes the jump code over the first program bytes (the buffer has room for it even when the
+// input is shorter; only the input's length is written) and reports it.
+static void plant_jump_code(const BloadRequest& request) {
+  if (request.jump_given) {
+    data_buffer[0] = Z80_JP;
+    put_word(data_buffer + 1, request.jump_target);
+    console_print(STANDARD_OUTPUT, jump_report, request.jump_target);
+  } else if (request.bds_c_jump) {
+    console_print(STANDARD_OUTPUT, bds_c_jump_report, BDS_C_START);
+    data_buffer[0] = Z80_JP;
+    put_word(data_buffer + 1, BDS_C_START);
+    data_buffer[3] = Z80_NOP;
+  }
+}
+
+// Reports a failed write and closes the output (an output replacing the input is dropped).
+static int abandon_output(const MessagePair& message, const char* name) {
+  console_print(STANDARD_ERROR, in_language(message), name);
+  output_file_abandon(&output_file);
+  return STATUS_SHORT_TRANSFER;
+}
+
+static int write_output(const BloadRequest& request, long length) {
+  if (output_file_create(&output_file, request.output_name, request.input_name) != 0) {
+    console_print(STANDARD_ERROR, in_language(output_cannot_open), request.output_name);
+    return STATUS_REFUSED;
+  }
+  print_work_banner(fennawick_identity);
+  std::uint16_t load_size = request.load_size_given ? request.load_size : static_cast<std::uint16_t>(length);
+  unsigned char header[HEADER_SIZE];
+  build_header(request, load_size, header);
+  console_print(STANDARD_OUTPUT, report_line, request.org, load_size, request.run_address);
+  if (output_file_write(&output_file, header, HEADER_SIZE) != 0) return abandon_output(header_write_failed, request.output_name);
+  plant_jump_code(request);
+  if (output_file_write(&output_file, data_buffer, static_cast<std::size_t>(length)) != 0) {
+    return abandon_output(payload_write_failed, request.output_name);
+  }
+  // A failure the system reports only on closing means the data did not reach the file either.
+  if (output_file_finish(&output_file) != 0) {
+    console_print(STANDARD_ERROR, in_language(payload_write_failed), request.output_name);
+    return STATUS_SHORT_TRANSFER;
+  }
+  return STATUS_DONE;
+}
+
+int write_bload_file(const BloadRequest& request) {
+  long length = 0;
+  int status = read_whole_input(request.input_name, &length);
+  if (status == STATUS_DONE) status = write_output(request, length);
+  if (status != STATUS_DONE) return status;
+  if (file_make_read_write(request.output_name) != 0) console_write(STANDARD_OUTPUT, mode_change_failed);
+  console_print(STANDARD_OUTPUT, output_done, request.output_name);
+  return STATUS_DONE;
+}

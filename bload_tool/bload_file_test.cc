@@ -1,0 +1,235 @@
+#include "bload_file.h"
+
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "console.h"
+#include "language.h"
+#include "testing_support.h"
+
+namespace {
+
+const std::string WORK_BANNER = "\ttov fennawick   ver1.0   for Windows\r\n\t\t\tby the tov MSX toolset developers\r\n";
+
+// Input bytes that differ from one offset to the next, so that a shifted or cut payload shows.
+std::string program_of(std::size_t length) {
+  std::string bytes;
+  for (std::size_t i = 0; i < length; ++i) bytes += static_cast<char>(i * 7 + 1);
+  return bytes;
+}
+
+BloadRequest request_for(const std::string& input, const std::string& output) {
+  static std::string input_name, output_name;  // the request only points at its names
+  input_name = input;
+  output_name = output;
+  return BloadRequest{input_name.c_str(), output_name.c_str(), 0x8100, 0x8100, false, 0, false, 0, false};
+}
+
+class BloadFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override { start_language(1); }
+  void TearDown() override { console_finish(); }  // nothing a test left unread reaches the next one
+  std::string out() {
+    console_finish();
+    return streams_.out();
+  }
+  std::string input() const { return folder_.file("prog.com"); }
+  std::string output() const { return folder_.file("prog.bin"); }
+  int entries() const {
+    int count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder_.path())) count += entry.exists();
+    return count;
+  }
+  CapturedStreams streams_;
+  TemporaryFolder folder_;
+};
+
+struct BuildCase {
+  const char* name;
+  std::size_t input_length;
+  void (*adjust)(BloadRequest&);  // the options of the case
+  std::string header;
+  std::string payload_start;      // the payload is this, then the input from this length on
+  const char* report;             // the lines before "output [...]"
+};
+
+void PrintTo(const BuildCase& c, std::ostream* out) { *out << c.name; }
+
+class Build : public BloadFileTest, public ::testing::WithParamInterface<BuildCase> {};
+
+TEST_P(Build, WritesHeaderAndWholeInput) {
+  const BuildCase& c = GetParam();
+  std::string program = program_of(c.input_length);
+  write_file(input(), program);
+  BloadRequest request = request_for(input(), output());
+  if (c.adjust) c.adjust(request);
+
+  ASSERT_EQ(write_bload_file(request), STATUS_DONE);
+
+  std::string payload = program;
+  payload.replace(0, std::min(c.payload_start.size(), payload.size()), c.payload_start.substr(0, payload.size()));
+  EXPECT_EQ(read_file(output()), c.header + payload);
+  EXPECT_EQ(out(), crlf(c.report) + "output [" + output() + "]\r\n");
+  EXPECT_EQ(streams_.err(), WORK_BANNER);
+}
+
+using std::string_literals::operator""s;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Build,
+    ::testing::Values(
+        BuildCase{"EmptyInputIsTheHeaderAlone", 0, nullptr, "\xFE\x00\x81\x00\x00\x00\x81"s, "",
+                  "ORG=8100H , Load byte size=0H  ,Run address=8100H \n"},
+        BuildCase{"DefaultsCarryTheLength", 0xFFB, nullptr, "\xFE\x00\x81\xFB\x0F\x00\x81"s, "",
+                  "ORG=8100H , Load byte size=ffbH  ,Run address=8100H \n"},
+        BuildCase{"LoadAndRunAddress", 0xFFB,
+                  [](BloadRequest& r) { r.org = 0x8A00, r.run_address = 0x9B00; },
+                  "\xFE\x00\x8A\xFB\x0F\x00\x9B"s, "", "ORG=8a00H , Load byte size=ffbH  ,Run address=9b00H \n"},
+        BuildCase{"LargestInput", 31000, nullptr, "\xFE\x00\x81\x18\x79\x00\x81"s, "",
+                  "ORG=8100H , Load byte size=7918H  ,Run address=8100H \n"},
+        BuildCase{"SmallerLoadSizeStillWritesEverything", 4000,
+                  [](BloadRequest& r) { r.load_size_given = true, r.load_size = 0x100; },
+                  "\xFE\x00\x81\x00\x01\x00\x81"s, "", "ORG=8100H , Load byte size=100H  ,Run address=8100H \n"},
+        BuildCase{"LargerLoadSizeWritesOnlyTheInput", 3,
+                  [](BloadRequest& r) { r.load_size_given = true, r.load_size = 0xFFFE; },
+                  "\xFE\x00\x81\xFE\xFF\x00\x81"s, "", "ORG=8100H , Load byte size=fffeH  ,Run address=8100H \n"},
+        BuildCase{"LoadSizeZero", 3, [](BloadRequest& r) { r.load_size_given = true, r.load_size = 0; },
+                  "\xFE\x00\x81\x00\x00\x00\x81"s, "", "ORG=8100H , Load byte size=0H  ,Run address=8100H \n"},
+        BuildCase{"JumpOverFiveBytes", 5, [](BloadRequest& r) { r.jump_given = true, r.jump_target = 0x9000; },
+                  "\xFE\x00\x81\x05\x00\x00\x81"s, "\xC3\x00\x90"s,
+                  "ORG=8100H , Load byte size=5H  ,Run address=8100H \n"
+                  "write jump(JP) 9000H code 3bytes in ORG to ORG+2\n"},
+        BuildCase{"JumpCutToAOneByteInput", 1, [](BloadRequest& r) { r.jump_given = true, r.jump_target = 0x9000; },
+                  "\xFE\x00\x81\x01\x00\x00\x81"s, "\xC3"s,
+                  "ORG=8100H , Load byte size=1H  ,Run address=8100H \n"
+                  "write jump(JP) 9000H code 3bytes in ORG to ORG+2\n"},
+        BuildCase{"JumpToZero", 4, [](BloadRequest& r) { r.jump_given = true, r.jump_target = 0; },
+                  "\xFE\x00\x81\x04\x00\x00\x81"s, "\xC3\x00\x00"s,
+                  "ORG=8100H , Load byte size=4H  ,Run address=8100H \n"
+                  "write jump(JP) 0H code 3bytes in ORG to ORG+2\n"},
+        BuildCase{"BdsCJump", 6, [](BloadRequest& r) { r.bds_c_jump = true; }, "\xFE\x00\x81\x06\x00\x00\x81"s,
+                  "\xC3\xF6\x87\x00"s,
+                  "ORG=8100H , Load byte size=6H  ,Run address=8100H \n"
+                  "write jump initial address[87f6H] for BDS C+MSX-BASIC fixed C.CCC\n"},
+        BuildCase{"BdsCJumpIgnoresTheAddresses", 4,
+                  [](BloadRequest& r) { r.bds_c_jump = true, r.org = 0x8A00, r.run_address = 0x9000; },
+                  "\xFE\x00\x8A\x04\x00\x00\x90"s, "\xC3\xF6\x87\x00"s,
+                  "ORG=8a00H , Load byte size=4H  ,Run address=9000H \n"
+                  "write jump initial address[87f6H] for BDS C+MSX-BASIC fixed C.CCC\n"},
+        BuildCase{"BdsCJumpCutToThreeBytes", 3, [](BloadRequest& r) { r.bds_c_jump = true; },
+                  "\xFE\x00\x81\x03\x00\x00\x81"s, "\xC3\xF6\x87"s,
+                  "ORG=8100H , Load byte size=3H  ,Run address=8100H \n"
+                  "write jump initial address[87f6H] for BDS C+MSX-BASIC fixed C.CCC\n"},
+        BuildCase{"JumpWinsOverBdsC", 5,
+                  [](BloadRequest& r) { r.bds_c_jump = true, r.jump_given = true, r.jump_target = 0x9000; },
+                  "\xFE\x00\x81\x05\x00\x00\x81"s, "\xC3\x00\x90"s,
+                  "ORG=8100H , Load byte size=5H  ,Run address=8100H \n"
+                  "write jump(JP) 9000H code 3bytes in ORG to ORG+2\n"}),
+    [](const ::testing::TestParamInfo<BuildCase>& info) { return info.param.name; });
+
+TEST_F(BloadFileTest, TheInputItselfIsRewrittenWithTheHeaderInFront) {
+  write_file(input(), "\x01\x02\x03\x04\x05");
+  BloadRequest request = request_for(input(), input());
+  request.bds_c_jump = true;
+  ASSERT_EQ(write_bload_file(request), STATUS_DONE);
+  EXPECT_EQ(read_file(input()), "\xFE\x00\x81\x05\x00\x00\x81\xC3\xF6\x87\x00\x05"s);
+  EXPECT_EQ(entries(), 1) << "no temporary file is left";
+}
+
+// Each refusal: its message in both languages (%s the input or output name), its status, and
+// no output file left behind.
+struct Refusal {
+  const char* name;
+  void (*prepare)(const TemporaryFolder& folder);
+  const char* input;   // in the folder, or an absolute name
+  const char* output;
+  int status;
+  bool names_the_output;  // otherwise the message names the input
+  const char* romanized;
+  const char* japanese;  // UTF-8
+};
+
+void PrintTo(const Refusal& c, std::ostream* out) { *out << c.name; }
+
+class Refuses : public BloadFileTest, public ::testing::WithParamInterface<std::tuple<Refusal, int>> {};
+
+std::string in_folder(const TemporaryFolder& folder, const char* name) {
+  return name[0] == '/' ? name : folder.file(name);
+}
+
+TEST_P(Refuses, WithItsMessage) {
+  const Refusal& c = std::get<0>(GetParam());
+  romanized_messages = std::get<1>(GetParam());
+  if (c.prepare) c.prepare(folder_);
+  std::string input = in_folder(folder_, c.input), output = in_folder(folder_, c.output);
+  int files_before = entries();
+
+  EXPECT_EQ(write_bload_file(request_for(input, output)), c.status);
+
+  std::string format = romanized_messages ? c.romanized : sjis(c.japanese);
+  std::string message = format.replace(format.find("%s"), 2, c.names_the_output ? output : input);
+  EXPECT_EQ(streams_.err(), crlf(message));
+  EXPECT_EQ(out(), "");
+  EXPECT_EQ(entries(), files_before);
+}
+
+void write_oversized(const TemporaryFolder& folder) { write_file(folder.file("prog.com"), program_of(31001)); }
+void make_folder(const TemporaryFolder& folder) { std::filesystem::create_directory(folder.file("prog.com")); }
+void write_small(const TemporaryFolder& folder) { write_file(folder.file("prog.com"), "abc"); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Refuses,
+    ::testing::Combine(
+        ::testing::Values(
+            Refusal{"MissingInput", nullptr, "prog.com", "prog.bin", STATUS_REFUSED, false, "Error: file cannot open[%s]\n",
+                    "エラー: ファイルが開けません。[%s]\n"},
+            Refusal{"FolderAsInput", make_folder, "prog.com", "prog.bin", STATUS_REFUSED, false,
+                    "Error: file cannot open[%s]\n", "エラー: ファイルが開けません。[%s]\n"},
+            Refusal{"InputTooLarge", write_oversized, "prog.com", "prog.bin", STATUS_REFUSED, false,
+                    "Error: file size too big.[%s]\n", "エラー: ファイルサイズが大きすぎる。[%s]\n"},
+            Refusal{"OutputInAMissingFolder", write_small, "prog.com", "missing/prog.bin", STATUS_REFUSED, true,
+                    "ERROR: file cannot open[%s]\n", "エラー:ファイルが開けません。[%s]\n"}),
+        ::testing::Values(1, 0)),
+    [](const ::testing::TestParamInfo<std::tuple<Refusal, int>>& info) {
+      return std::string(std::get<0>(info.param).name) + (std::get<1>(info.param) ? "Romanized" : "Japanese");
+    });
+
+TEST_F(BloadFileTest, AnExistingOutputIsLeftAloneWhenTheInputIsRefused) {
+  write_file(input(), program_of(31001));
+  write_file(output(), "keep");
+  EXPECT_EQ(write_bload_file(request_for(input(), output())), STATUS_REFUSED);
+  EXPECT_EQ(read_file(output()), "keep");
+}
+
+TEST_F(BloadFileTest, AnInputThatCannotBeMeasuredIsASeekError) {
+  int pipe_ends[2];
+  ASSERT_EQ(pipe(pipe_ends), 0);
+  std::string name = "/proc/self/fd/" + std::to_string(pipe_ends[0]);
+  EXPECT_EQ(write_bload_file(request_for(name, output())), STATUS_REFUSED);
+  close(pipe_ends[0]), close(pipe_ends[1]);
+  EXPECT_EQ(streams_.err(), "Error: file seek error[" + name + "]\r\n");
+  EXPECT_FALSE(file_exists(output()));
+}
+
+// A kernel attribute file claims a length of a whole page but delivers only a few bytes.
+TEST_F(BloadFileTest, AShortReadIsStatusEight) {
+  const std::string name = "/sys/kernel/mm/transparent_hugepage/enabled";
+  if (!file_exists(name)) GTEST_SKIP() << "no " << name << " here";
+  romanized_messages = 0;
+  EXPECT_EQ(write_bload_file(request_for(name, output())), STATUS_SHORT_TRANSFER);
+  EXPECT_EQ(streams_.err(), crlf(sjis("エラー: 4096バイトのデータが読み込めません。[" + name + "]\n")));
+  EXPECT_FALSE(file_exists(output()));
+}
+
+TEST_F(BloadFileTest, AFailedHeaderWriteIsStatusEight) {
+  write_file(input(), "abc");
+  EXPECT_EQ(write_bload_file(request_for(input(), "/dev/full")), STATUS_SHORT_TRANSFER);
+  EXPECT_EQ(streams_.err(), WORK_BANNER + "Error: can't write bload header[/dev/full] \r\n");
+  EXPECT_EQ(out(), "ORG=8100H , Load byte size=3H  ,Run address=8100H \r\n");
+}
+
+}  // namespace

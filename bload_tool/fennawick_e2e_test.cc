@@ -1,0 +1,421 @@
+// Runs the built fennawick and fennawicka and compares standard output, standard error, the
+// exit status and every file in the working folder, byte for byte. Expected texts are written
+// in UTF-8 with plain line feeds; crlf(sjis(...)) gives the bytes the programs must write.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "testing_support.h"
+
+namespace {
+
+using std::string_literals::operator""s;
+using Files = std::map<std::string, std::string>;  // name -> bytes; a name ending in "/" is a folder
+
+const std::string HELP_BODY_ROMANIZED =
+    "add MSX bload header\n"
+    "Default: ORG 8100H , Load size=file size , Run adress 8100H\n"
+    "Default output file name: \"xxxxx.XXX\"(input name) to \"xxxxx.bin\"\n\n"
+    "usage: fennawick [-o<hex>] [-s<hex>] [-r<hex>] [-k<extension>] readfile [writefile]\n"
+    "   xxx -o,-s,-r,-j hex numbers. -k filename extension.\n"
+    "     -b write jump to initial code for BDS C with MSX-BASIC fixed C.CCC\n"
+    "         if jump address changed then use -r or -j option.\n"
+    "     -oxxx  ORG address(hex).  for example -o8A00\n"
+    "     -sxxx  load byte size(hex).  for example -sffb\n"
+    "     -rxxx  run address(hex).  for example -r9b00\n"
+    "     -jxxx  wirte jump code \"JP xxxxH\" 3bytes in ORG to ORG+2\n"
+    "     -kxxx  output filename extension.  for example -kABC\n";
+
+const std::string HELP_BODY_JAPANESE =
+    "MSXのbloadヘッダを付加するプログラムです。\n"
+    "デフォルトはORGと実行番地が8100H、読み込みサイズはファイルサイズ。\n"
+    "デフォルト出力ファイル名は、入力ファイルの拡張子をBINに変えたもの。\n\n"
+    "使い方: fennawick [-o<16進数>] [-s<16進数>] [-r<16進数>] [-k<出力拡張子>] 読込ファイル [書き込みファイル]\n"
+    "   xxxは-o,-s,-r,-jでは16進数。-kでは拡張子の文字。\n"
+    "     -b  BDS CとMSX-BASIC対応改造C.CCC用の初期化ルーチンにジャンプするコードを埋め込む。\n"
+    "        もしジャンプアドレスが変更されたら、-r または-j オプションを使ってください。\n"
+    "     -oxxx  読み込み開始番地(ORG)。例えば -o8A00 なら 8A00H番地に読み込む。\n"
+    "     -sxxx  読み込みサイズ。例えば -sffb なら FFBHバイト読み込む。\n"
+    "     -rxxx  実行開始番地。例えば -r9b00 なら 9B00H番地から実行する。\n"
+    "     -jxxx  プログラム先頭3バイトにジャンプ命令を\"JP xxxx\"を上書きで埋め込む。\n"
+    "     -kxxx  出力ファイルの拡張子を指定。-kABC なら 拡張子を.ABCにする\n";
+
+const std::string VERSION_BANNER = "\n     tov fennawick ver 1.0 for Windows by the tov MSX toolset developers\n";
+const std::string WORK_BANNER = "\ttov fennawick   ver1.0   for Windows\n\t\t\tby the tov MSX toolset developers\n";
+
+// The whole help screen of a build in a language, bell included.
+std::string help(const std::string& program, bool romanized) {
+  bool romanized_build = program == "fennawicka";
+  std::string a_line = romanized ? "     -A  romanized character message" : "     -A  エラーや説明等のメッセージをローマ字で出力する。";
+  std::string n_line = romanized ? "     -N  Japanese message" : "     -N  エラーや説明等のメッセージを全角で出力する。";
+  std::string marker = romanized ? "(default)" : "(デフォルト)";
+  (romanized_build ? a_line : n_line) += marker;
+  return (romanized ? HELP_BODY_ROMANIZED : HELP_BODY_JAPANESE) + a_line + "\n" + n_line + "\n" + VERSION_BANNER + "\a";
+}
+
+const std::string PROGRAM = "\x11\x22\x33\x44\x55\x66"s;  // six bytes of a program
+
+std::string report(const std::string& values, const std::string& output) {
+  return "ORG=" + values + "\noutput [" + output + "]\n";
+}
+
+struct RunCase {
+  const char* name;
+  const char* program;
+  std::vector<std::string> arguments;
+  Files before;  // the working folder before the run
+  int status;    // as Linux shows it
+  std::string out;
+  std::string err;
+  Files after;   // every entry of the working folder after the run
+};
+
+void PrintTo(const RunCase& c, std::ostream* out) { *out << c.name; }
+
+void create_files(const TemporaryFolder& folder, const Files& files) {
+  for (const auto& [name, bytes] : files) {
+    if (name.back() == '/') std::filesystem::create_directory(folder.file(name));
+    else write_file(folder.file(name), bytes);
+  }
+}
+
+Files files_in(const TemporaryFolder& folder) {
+  Files files;
+  for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
+    std::string name = entry.path().filename().string();
+    if (entry.is_directory()) files[name + "/"] = "";
+    else files[name] = read_file(entry.path().string());
+  }
+  return files;
+}
+
+class Runs : public ::testing::TestWithParam<RunCase> {};
+
+TEST_P(Runs, ExactBytes) {
+  const RunCase& c = GetParam();
+  TemporaryFolder folder;
+  create_files(folder, c.before);
+  RunOptions options;
+  options.directory = folder.path();
+  RunResult result = run_program(c.program, c.arguments, options);
+  EXPECT_EQ(result.status, c.status);
+  EXPECT_EQ(result.out, crlf(sjis(c.out)));
+  EXPECT_EQ(result.err, crlf(sjis(c.err)));
+  EXPECT_EQ(files_in(folder), c.after);
+}
+
+const Files SOURCE = {{"prog.com", PROGRAM}};
+
+Files source_and(const std::string& name, const std::string& bytes) {
+  Files files = SOURCE;
+  files[name] = bytes;
+  return files;
+}
+
+const std::string HEADER = "\xFE\x00\x81\x06\x00\x00\x81"s;  // defaults for the six-byte program
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandLine, Runs,
+    ::testing::Values(
+        RunCase{"NoArgumentJapanese", "fennawick", {}, {}, 1, help("fennawick", false), "", {}},
+        RunCase{"NoArgumentRomanized", "fennawicka", {}, {}, 1, help("fennawicka", true), "", {}},
+        RunCase{"NoFileNameInTheBuildLanguage", "fennawick", {"-A"}, {}, 255, help("fennawick", false),
+                "ファイル名を入力してください。\n\n", {}},
+        RunCase{"NoFileNameSecondBuild", "fennawicka", {"-N", "-o8A00"}, {}, 255, help("fennawicka", true),
+                "please input filename\n\n", {}},
+        RunCase{"ThirdFileName", "fennawick", {"-A", "prog.com", "b.bin", "c.bin"}, SOURCE, 255,
+                help("fennawick", false), "", SOURCE},
+        RunCase{"DuplicateJapanese", "fennawick", {"-o8100", "-o8200", "prog.com"}, SOURCE, 255,
+                help("fennawick", false), "エラー: -o オプションが重複。\n", SOURCE},
+        RunCase{"DuplicateRomanized", "fennawicka", {"-k", "x", "-kROM", "prog.com"}, SOURCE, 255,
+                help("fennawicka", true), "Error: duplicate '-k' option\n", SOURCE},
+        RunCase{"InvalidAfterA", "fennawick", {"-A", "-x", "prog.com"}, SOURCE, 255, help("fennawick", true),
+                "Error: Invalid option '-x'\n", SOURCE},
+        RunCase{"InvalidBeforeA", "fennawick", {"-x", "-A", "prog.com"}, SOURCE, 255, help("fennawick", false),
+                "エラー: 存在しないオプションです。'-x'\n", SOURCE},
+        RunCase{"InvalidAfterN", "fennawicka", {"-N", "-x", "prog.com"}, SOURCE, 255, help("fennawicka", false),
+                "エラー: 存在しないオプションです。'-x'\n", SOURCE},
+        RunCase{"LoneMinus", "fennawicka", {"-", "prog.com"}, SOURCE, 255, help("fennawicka", true),
+                "Error: Invalid option '-\0'\n"s, SOURCE}),
+    [](const ::testing::TestParamInfo<RunCase>& info) { return info.param.name; });
+
+INSTANTIATE_TEST_SUITE_P(
+    Builds, Runs,
+    ::testing::Values(
+        RunCase{"Defaults", "fennawick", {"prog.com"}, SOURCE, 0, report("8100H , Load byte size=6H  ,Run address=8100H ", "prog.bin"),
+                WORK_BANNER, source_and("prog.bin", HEADER + PROGRAM)},
+        RunCase{"DefaultsSecondBuild", "fennawicka", {"prog.com"}, SOURCE, 0,
+                report("8100H , Load byte size=6H  ,Run address=8100H ", "prog.bin"), WORK_BANNER,
+                source_and("prog.bin", HEADER + PROGRAM)},
+        RunCase{"Extension", "fennawick", {"-kROM", "prog.com"}, SOURCE, 0,
+                report("8100H , Load byte size=6H  ,Run address=8100H ", "prog.ROM"), WORK_BANNER,
+                source_and("prog.ROM", HEADER + PROGRAM)},
+        RunCase{"ExtensionOnTheGivenName", "fennawicka", {"-kROM", "prog.com", "out.bin"}, SOURCE, 0,
+                report("8100H , Load byte size=6H  ,Run address=8100H ", "out.ROM"), WORK_BANNER,
+                source_and("out.ROM", HEADER + PROGRAM)},
+        RunCase{"GivenName", "fennawick", {"prog.com", "out.x"}, SOURCE, 0,
+                report("8100H , Load byte size=6H  ,Run address=8100H ", "out.x"), WORK_BANNER,
+                source_and("out.x", HEADER + PROGRAM)},
+        RunCase{"EmptyGivenName", "fennawick", {"prog.com", ""}, SOURCE, 0,
+                report("8100H , Load byte size=6H  ,Run address=8100H ", "prog.bin"), WORK_BANNER,
+                source_and("prog.bin", HEADER + PROGRAM)},
+        RunCase{"EmptyExtensionKeepsTheGivenName", "fennawick", {"prog.com", "out.x", "-k"}, SOURCE, 0,
+                report("8100H , Load byte size=6H  ,Run address=8100H ", "out.x"), WORK_BANNER,
+                source_and("out.x", HEADER + PROGRAM)},
+        RunCase{"DetachedValue", "fennawick", {"-o", "8A00", "prog.com", "out.bin"}, SOURCE, 0,
+                report("8a00H , Load byte size=6H  ,Run address=8100H ", "out.bin"), WORK_BANNER,
+                source_and("out.bin", "\xFE\x00\x8A\x06\x00\x00\x81"s + PROGRAM)},
+        RunCase{"ValueLetterLastReadsZero", "fennawick", {"prog.com", "-o"}, SOURCE, 0,
+                report("0H , Load byte size=6H  ,Run address=8100H ", "prog.bin"), WORK_BANNER,
+                source_and("prog.bin", "\xFE\x00\x00\x06\x00\x00\x81"s + PROGRAM)},
+        RunCase{"LargestValues", "fennawick", {"-oFFFE", "-rFFFE", "-sFFFE", "-jFFFE", "prog.com"}, SOURCE, 0,
+                "ORG=fffeH , Load byte size=fffeH  ,Run address=fffeH \n"
+                "write jump(JP) fffeH code 3bytes in ORG to ORG+2\noutput [prog.bin]\n",
+                WORK_BANNER, source_and("prog.bin", "\xFE\xFE\xFF\xFE\xFF\xFE\xFF\xC3\xFE\xFF\x44\x55\x66"s)},
+        RunCase{"Zeros", "fennawicka", {"-o0", "-r0", "-s0", "-j0", "prog.com"}, SOURCE, 0,
+                "ORG=0H , Load byte size=0H  ,Run address=0H \n"
+                "write jump(JP) 0H code 3bytes in ORG to ORG+2\noutput [prog.bin]\n",
+                WORK_BANNER, source_and("prog.bin", "\xFE\x00\x00\x00\x00\x00\x00\xC3\x00\x00\x44\x55\x66"s)},
+        RunCase{"BdsCJumpChainedWithAValue", "fennawick", {"-bo8A00", "-r9000", "prog.com"}, SOURCE, 0,
+                "ORG=8a00H , Load byte size=6H  ,Run address=9000H \n"
+                "write jump initial address[87f6H] for BDS C+MSX-BASIC fixed C.CCC\noutput [prog.bin]\n",
+                WORK_BANNER, source_and("prog.bin", "\xFE\x00\x8A\x06\x00\x00\x90\xC3\xF6\x87\x00\x55\x66"s)},
+        RunCase{"JumpWinsOverBdsC", "fennawicka", {"-Ab", "-j9000", "prog.com"}, SOURCE, 0,
+                "ORG=8100H , Load byte size=6H  ,Run address=8100H \n"
+                "write jump(JP) 9000H code 3bytes in ORG to ORG+2\noutput [prog.bin]\n",
+                WORK_BANNER, source_and("prog.bin", HEADER + "\xC3\x00\x90\x44\x55\x66"s)},
+        RunCase{"TheInputRewrittenInPlace", "fennawick", {"-j9000", "prog.bin"}, {{"prog.bin", PROGRAM}}, 0,
+                "ORG=8100H , Load byte size=6H  ,Run address=8100H \n"
+                "write jump(JP) 9000H code 3bytes in ORG to ORG+2\noutput [prog.bin]\n",
+                WORK_BANNER, {{"prog.bin", HEADER + "\xC3\x00\x90\x44\x55\x66"s}}}),
+    [](const ::testing::TestParamInfo<RunCase>& info) { return info.param.name; });
+
+// Inputs of the sizes that matter, with the BDS C jump, which is longer than the shortest.
+RunCase sized(const char* name, std::size_t length) {
+  std::string program(length, '\x5A');
+  std::string payload = program;
+  payload.replace(0, std::min<std::size_t>(4, length), "\xC3\xF6\x87\x00"s.substr(0, length));
+  char size[16];
+  std::snprintf(size, sizeof size, "%zx", length);
+  std::string header = "\xFE\x00\x81"s + static_cast<char>(length & 0xFF) + static_cast<char>(length >> 8) + "\x00\x81"s;
+  return RunCase{name, "fennawicka", {"-b", "in.com"}, {{"in.com", program}}, 0,
+                 "ORG=8100H , Load byte size="s + size + "H  ,Run address=8100H \n"
+                 "write jump initial address[87f6H] for BDS C+MSX-BASIC fixed C.CCC\noutput [in.bin]\n",
+                 WORK_BANNER, {{"in.com", program}, {"in.bin", header + payload}}};
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, Runs,
+                         ::testing::Values(sized("Empty", 0), sized("OneByte", 1), sized("ThreeBytes", 3),
+                                           sized("FourBytes", 4), sized("FiveBytes", 5),
+                                           sized("Largest", 31000)),
+                         [](const ::testing::TestParamInfo<RunCase>& info) { return info.param.name; });
+
+const Files OVERSIZED = {{"big.com", std::string(31001, '\x5A')}, {"keep.bin", "keep"}};
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, Runs,
+    ::testing::Values(
+        RunCase{"TooLargeJapanese", "fennawick", {"big.com", "keep.bin"}, OVERSIZED, 255, "",
+                "エラー: ファイルサイズが大きすぎる。[big.com]\n", OVERSIZED},
+        RunCase{"TooLargeRomanized", "fennawicka", {"big.com"}, OVERSIZED, 255, "",
+                "Error: file size too big.[big.com]\n", OVERSIZED},
+        RunCase{"MissingInput", "fennawick", {"none.com"}, {}, 255, "", "エラー: ファイルが開けません。[none.com]\n", {}},
+        RunCase{"FolderAsInput", "fennawicka", {"dir.com"}, {{"dir.com/", ""}}, 255, "",
+                "Error: file cannot open[dir.com]\n", {{"dir.com/", ""}}},
+        RunCase{"OutputInAMissingFolderJapanese", "fennawick", {"prog.com", "missing/out.bin"}, SOURCE, 255, "",
+                "エラー:ファイルが開けません。[missing/out.bin]\n", SOURCE},
+        RunCase{"OutputInAMissingFolderRomanized", "fennawicka", {"prog.com", "missing/out.bin"}, SOURCE, 255, "",
+                "ERROR: file cannot open[missing/out.bin]\n", SOURCE}),
+    [](const ::testing::TestParamInfo<RunCase>& info) { return info.param.name; });
+
+// A value refused: its message, a line feed and a bell on standard error, nothing else.
+struct Refusal {
+  const char* name;
+  std::vector<std::string> arguments;
+  std::string romanized;
+  std::string japanese;
+};
+
+void PrintTo(const Refusal& c, std::ostream* out) { *out << c.name; }
+
+class RefusedValues : public ::testing::TestWithParam<std::tuple<Refusal, const char*>> {};
+
+TEST_P(RefusedValues, WithTheMessageAndTheBellOnly) {
+  const Refusal& c = std::get<0>(GetParam());
+  std::string program = std::get<1>(GetParam());
+  TemporaryFolder folder;
+  create_files(folder, SOURCE);
+  RunOptions options;
+  options.directory = folder.path();
+  RunResult result = run_program(program, c.arguments, options);
+  EXPECT_EQ(result.status, 255);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err, crlf(sjis(program == "fennawicka" ? c.romanized : c.japanese)) + "\r\n\a");
+  EXPECT_EQ(files_in(folder), SOURCE);
+}
+
+const std::string LONG_EXTENSION(100, 'e');
+const std::string LONG_NAME = std::string(996, 'n') + ".x";  // 996 characters and ".bin" make 1000
+
+INSTANTIATE_TEST_SUITE_P(
+    Checks, RefusedValues,
+    ::testing::Combine(
+        ::testing::Values(
+            Refusal{"OrgLimit", {"-oFFFF", "prog.com"}, "-o wrong. org adress > 0xFFFF.", "-o のORG指定値が0xFFFFより大きい。"},
+            Refusal{"OrgNegative", {"-oFFFFFFFF", "prog.com"}, "-o wrong. org adress < 0.", "-o のORG指定値が0より小さい。"},
+            Refusal{"RunNegative", {"-rFFFFFFFF", "prog.com"}, "-r wrong. run adress < 0.", "-r の実行番地指定値が0より小さい。"},
+            Refusal{"RunLimit", {"-rFFFF", "prog.com"}, "-r wrong. run adress > 0xFFFF.", "-r の実行番地指定値が0xFFFFより大きい。"},
+            Refusal{"SizeNegative", {"-s80000000", "prog.com"}, "-s wrong. load size < 0.", "-s の読み込みサイズ指定値が0より小さい。"},
+            Refusal{"SizeLimit", {"-s10000", "prog.com"}, "-s wrong. load size > 0xFFFF.",
+                    "-s の読み込みサイズ指定値が0xFFFFより大きい。"},
+            Refusal{"JumpNegative", {"-jFFFFFFFF", "prog.com"}, "-j wrong. jump adress < 0.",
+                    "-j のジャンプ先番地指定値が0より小さい。"},
+            Refusal{"JumpLimit", {"-jFFFF", "prog.com"}, "-j wrong. jump adress > 0xFFFF.",
+                    "-j のジャンプ先番地指定値が0xFFFFより大きい。"},
+            Refusal{"JumpNotCutTo16Bits", {"-j12345", "prog.com"}, "-j wrong. jump adress > 0xFFFF.",
+                    "-j のジャンプ先番地指定値が0xFFFFより大きい。"},
+            Refusal{"OrgBeforeRun", {"-rFFFFFFFF", "-oFFFF", "prog.com"}, "-o wrong. org adress > 0xFFFF.",
+                    "-o のORG指定値が0xFFFFより大きい。"},
+            Refusal{"RunBeforeSize", {"-sFFFF", "-rFFFF", "prog.com"}, "-r wrong. run adress > 0xFFFF.",
+                    "-r の実行番地指定値が0xFFFFより大きい。"},
+            Refusal{"SizeBeforeJump", {"-jFFFF", "-sFFFFFFFF", "prog.com"}, "-s wrong. load size < 0.",
+                    "-s の読み込みサイズ指定値が0より小さい。"},
+            Refusal{"ExtensionTooLong", {"-k" + LONG_EXTENSION, "prog.com"}, "-k wrong. extension longer than 99 characters.",
+                    "-k の拡張子が99文字より長い。"},
+            Refusal{"JumpBeforeExtension", {"-k" + LONG_EXTENSION, "-jFFFF", "prog.com"}, "-j wrong. jump adress > 0xFFFF.",
+                    "-j のジャンプ先番地指定値が0xFFFFより大きい。"},
+            Refusal{"DerivedNameTooLong", {LONG_NAME}, "output file name longer than 999 characters.",
+                    "出力ファイル名が999文字より長い。"},
+            Refusal{"GivenNameWithExtensionTooLong", {"-kROM", "prog.com", LONG_NAME},
+                    "output file name longer than 999 characters.", "出力ファイル名が999文字より長い。"}),
+        ::testing::Values("fennawick", "fennawicka")),
+    [](const ::testing::TestParamInfo<std::tuple<Refusal, const char*>>& info) {
+      return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param);
+    });
+
+RunResult run_in(const TemporaryFolder& folder, const char* program, const std::vector<std::string>& arguments,
+                 RunOptions options = RunOptions()) {
+  options.directory = folder.path();
+  return run_program(program, arguments, options);
+}
+
+TEST(WriteFailures, AFullDeviceIsStatusEight) {
+  TemporaryFolder folder;
+  create_files(folder, SOURCE);
+  RunResult result = run_in(folder, "fennawick", {"prog.com", "/dev/full"});
+  EXPECT_EQ(result.status, 8);
+  EXPECT_EQ(result.out, crlf("ORG=8100H , Load byte size=6H  ,Run address=8100H \n"));
+  EXPECT_EQ(result.err, crlf(sjis(WORK_BANNER + "エラー: bloadヘッダの書き込み失敗。[/dev/full] \n")));
+}
+
+const std::string HUNDRED_BYTES(100, '\x5A');
+
+// With files limited to 10 bytes the header goes through and the program data does not.
+TEST(WriteFailures, ACutProgramIsStatusEightAndKeepsWhatWasWritten) {
+  TemporaryFolder folder;
+  create_files(folder, {{"prog.com", HUNDRED_BYTES}});
+  RunOptions options;
+  options.file_size_limit = 10;
+  RunResult result = run_in(folder, "fennawicka", {"prog.com", "out.bin"}, options);
+  EXPECT_EQ(result.status, 8);
+  EXPECT_EQ(result.out, crlf("ORG=8100H , Load byte size=64H  ,Run address=8100H \n"));
+  EXPECT_EQ(result.err, crlf(WORK_BANNER + "Error: can't write program data[out.bin] \n"));
+  EXPECT_EQ(files_in(folder), (Files{{"prog.com", HUNDRED_BYTES}, {"out.bin", "\xFE\x00\x81\x64\x00\x00\x81\x5A\x5A\x5A"s}}));
+}
+
+TEST(WriteFailures, TheInputSurvivesAFailedRewriteOfItself) {
+  TemporaryFolder folder;
+  create_files(folder, {{"prog.bin", HUNDRED_BYTES}});
+  RunOptions options;
+  options.file_size_limit = 10;
+  RunResult result = run_in(folder, "fennawick", {"prog.bin"}, options);
+  EXPECT_EQ(result.status, 8);
+  EXPECT_EQ(result.err, crlf(sjis(WORK_BANNER + "エラー: プログラムデータの書き込み失敗。[prog.bin] \n")));
+  EXPECT_EQ(files_in(folder), (Files{{"prog.bin", HUNDRED_BYTES}})) << "no temporary file is left either";
+}
+
+TEST(Inputs, APipeCannotBeMeasured) {
+  TemporaryFolder folder;
+  RunOptions options;
+  options.input = "abc";
+  RunResult result = run_in(folder, "fennawicka", {"/dev/stdin", "out.bin"}, options);
+  EXPECT_EQ(result.status, 255);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err, "Error: file seek error[/dev/stdin]\r\n");
+  EXPECT_EQ(files_in(folder), Files{});
+}
+
+TEST(Streams, ARedirectedReportHoldsNoBanner) {
+  TemporaryFolder folder;
+  create_files(folder, SOURCE);
+  RunOptions options;
+  options.output_file = folder.file("report.txt");
+  RunResult result = run_in(folder, "fennawick", {"-b", "prog.com"}, options);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(read_file(folder.file("report.txt")),
+            crlf("ORG=8100H , Load byte size=6H  ,Run address=8100H \n"
+                 "write jump initial address[87f6H] for BDS C+MSX-BASIC fixed C.CCC\noutput [prog.bin]\n"));
+  EXPECT_EQ(result.err, crlf(WORK_BANNER));
+}
+
+TEST(OutputMode, AWrittenFileIsMadeReadableAndWritable) {
+  if (geteuid() != 0) GTEST_SKIP() << "only the superuser can write into a read-only file";
+  TemporaryFolder folder;
+  create_files(folder, source_and("prog.bin", "old"));
+  chmod(folder.file("prog.bin").c_str(), 0404);
+  RunResult result = run_in(folder, "fennawicka", {"prog.com"});
+  EXPECT_EQ(result.status, 0);
+  struct stat status;
+  ASSERT_EQ(stat(folder.file("prog.bin").c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 07777, 0604u);
+}
+
+// A derived name fills the 1000-byte name buffer exactly at 999 characters. The path runs
+// through folders, as no single name may be that long.
+TEST(OutputNames, A999CharacterNameIsWrittenAndA1000CharacterOneRefused) {
+  TemporaryFolder folder;
+  std::string path;
+  for (int level = 0; level < 4; ++level) {
+    path += std::string(200, static_cast<char>('a' + level)) + "/";
+    std::filesystem::create_directory(folder.file(path));
+  }
+  std::string fits = path + std::string(999 - path.size() - 4, 'f') + ".com";
+  std::string too_long = path + std::string(1000 - path.size() - 4, 'g') + ".com";
+  write_file(folder.file(fits), PROGRAM);
+  write_file(folder.file(too_long), PROGRAM);
+  std::string derived = fits.substr(0, fits.size() - 4) + ".bin";
+  ASSERT_EQ(derived.size(), 999u);
+
+  RunResult written = run_in(folder, "fennawicka", {fits});
+  EXPECT_EQ(written.status, 0);
+  EXPECT_EQ(written.out, crlf("ORG=8100H , Load byte size=6H  ,Run address=8100H \noutput [" + derived + "]\n"));
+  EXPECT_EQ(read_file(folder.file(derived)), HEADER + PROGRAM);
+
+  RunResult refused = run_in(folder, "fennawick", {too_long});
+  EXPECT_EQ(refused.status, 255);
+  EXPECT_EQ(refused.err, crlf(sjis("出力ファイル名が999文字より長い。\n")) + "\a");
+  EXPECT_FALSE(file_exists(folder.file(too_long.substr(0, too_long.size() - 4) + ".bin")));
+}
+
+// A given output name without -k is used as it stands, however long.
+TEST(OutputNames, AGivenNameIsNeverShortened) {
+  TemporaryFolder folder;
+  create_files(folder, SOURCE);
+  std::string path;
+  for (int level = 0; level < 5; ++level) {
+    path += std::string(200, static_cast<char>('a' + level)) + "/";
+    std::filesystem::create_directory(folder.file(path));
+  }
+  std::string output = path + "out.bin";
+  RunResult result = run_in(folder, "fennawicka", {"prog.com", output});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(read_file(folder.file(output)), HEADER + PROGRAM);
+}
+
+}  // namespace

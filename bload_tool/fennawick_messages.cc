@@ -1,0 +1,10 @@
+#include "fennawick_messages.h"
+
+#define MESSAGE(name, romanized, japanese) const MessagePair name = {romanized, japanese};
+#define TEXT(name, text) const char name[] = text;
+#include "fennawick_messages_sjis.inc"
+#undef MESSAGE
+#undef TEXT
+
+// Both builds call themselves fennawick.
+const ToolIdentity fennawick_identity = {"fennawick", "1.0"};

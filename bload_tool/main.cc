@@ -1,0 +1,13 @@
+// The entry of fennawick (DEFAULT_ROMANIZED 0, Japanese messages) and of fennawicka
+// (DEFAULT_ROMANIZED 1, romanized messages).
+#include "console.h"
+#include "fennawick.h"
+#include "language.h"
+
+int main(int argc, char* argv[]) {
+  start_language(DEFAULT_ROMANIZED);
+  int status = run_fennawick(argc, argv);
+  // The report on the console is not the product: a failed console write leaves the status alone.
+  console_finish();
+  return status;
+}
