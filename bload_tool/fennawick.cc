@@ -52,17 +52,21 @@ static std::uint16_t value_or(const HexOption& option, std::uint16_t fallback) {
 // The output name: the given one as it stands, or, when none was given or -k changes it,
 // that name or the input name with its extension replaced. A name that would not fit the
 // buffer is refused (-1 after the message), never cut short.
-static const char* settle_output_name(void) {
+static int settle_output_name(const char** name) {
   bool derive_from_input = given_output_name == nullptr || given_output_name[0] == '\0';
-  if (!derive_from_input && output_extension[0] == '\0') return given_output_name;
+  if (!derive_from_input && output_extension[0] == '\0') {
+    *name = given_output_name;
+    return 0;
+  }
   const char* base = derive_from_input ? input_name : given_output_name;
   // An empty input name stays empty: opening it fails with the usual message.
   if (copy_text(output_name, sizeof output_name, base) != 0 ||
       (base[0] != '\0' && derive_output_name(output_name, sizeof output_name) != 0)) {
     print_error(output_name_too_long);
-    return nullptr;
+    return -1;
   }
-  return output_name;
+  *name = output_name;
+  return 0;
 }
 
 // The checks and the output name that follow a clean scan; the file is built last.
@@ -70,8 +74,7 @@ static int build_requested_file(void) {
   if (check_values() != 0) return STATUS_REFUSED;
   BloadRequest request;
   request.input_name = input_name;
-  request.output_name = settle_output_name();
-  if (request.output_name == nullptr) return STATUS_REFUSED;
+  if (settle_output_name(&request.output_name) != 0) return STATUS_REFUSED;
   request.org = value_or(org_option, DEFAULT_ADDRESS);
   request.run_address = value_or(run_option, DEFAULT_ADDRESS);
   request.load_size_given = size_option.given;

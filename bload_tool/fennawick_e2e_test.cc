@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -226,6 +227,7 @@ INSTANTIATE_TEST_SUITE_P(
         RunCase{"TooLargeRomanized", "fennawicka", {"big.com"}, OVERSIZED, 255, "",
                 "Error: file size too big.[big.com]\n", OVERSIZED},
         RunCase{"MissingInput", "fennawick", {"none.com"}, {}, 255, "", "エラー: ファイルが開けません。[none.com]\n", {}},
+        RunCase{"EmptyInputName", "fennawicka", {""}, {}, 255, "", "Error: file cannot open[]\n", {}},
         RunCase{"FolderAsInput", "fennawicka", {"dir.com"}, {{"dir.com/", ""}}, 255, "",
                 "Error: file cannot open[dir.com]\n", {{"dir.com/", ""}}},
         RunCase{"OutputInAMissingFolderJapanese", "fennawick", {"prog.com", "missing/out.bin"}, SOURCE, 255, "",
@@ -268,6 +270,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Combine(
         ::testing::Values(
             Refusal{"OrgLimit", {"-oFFFF", "prog.com"}, "-o wrong. org adress > 0xFFFF.", "-o のORG指定値が0xFFFFより大きい。"},
+            Refusal{"TrailingBIsADigit", {"-o8A00b", "prog.com"}, "-o wrong. org adress > 0xFFFF.",
+                    "-o のORG指定値が0xFFFFより大きい。"},
             Refusal{"OrgNegative", {"-oFFFFFFFF", "prog.com"}, "-o wrong. org adress < 0.", "-o のORG指定値が0より小さい。"},
             Refusal{"RunNegative", {"-rFFFFFFFF", "prog.com"}, "-r wrong. run adress < 0.", "-r の実行番地指定値が0より小さい。"},
             Refusal{"RunLimit", {"-rFFFF", "prog.com"}, "-r wrong. run adress > 0xFFFF.", "-r の実行番地指定値が0xFFFFより大きい。"},
