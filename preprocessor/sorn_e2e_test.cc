@@ -1,0 +1,178 @@
+// sorn as a user runs it: exact standard output, standard error and exit status.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "testing_support.h"
+
+namespace {
+
+const std::string HELP = crlf(
+    "SORN (Tov assembler Preprocessor) for Velmoric library\n"
+    "usage: sorn inputfile -cpm > outputfile\n"
+    "    or\n"
+    "usage: sorn inputfile -basic > outputfile\n\n"
+    "switching MSX-DOS source <-> MSX-BASIC-OS source\n\n"
+    "-cpm : comment out \"IF BASIC\" to \"ENDIF\"\n"
+    "-basic : comment out \"IF CPM\" to \"ENDIF\"\n"
+    "\n     SORN ver 1.0 for Velmoric Library. Windows by the tov MSX toolset developers\n"
+    "\a");
+
+const std::string CPM_EQU = crlf(
+    "cpm\tequ\t1\t;sorn.exe wrote. 1:CP/M or MSX-DOS\n"
+    "basic\tequ\t0\t;sorn.exe wrote. 1:MSX BASIC OS(not CP/M,not MSX-DOS,not ROM)\n");
+const std::string BASIC_EQU = crlf(
+    "cpm\tequ\t0\t;sorn.exe wrote. 1:CP/M or MSX-DOS\n"
+    "basic\tequ\t1\t;sorn.exe wrote. 1:MSX BASIC OS(not CP/M,not MSX-DOS,not ROM)\n");
+
+const std::string P = ";Comment out by sorn: ";
+
+const std::string EXAMPLE =
+    "\torg 100h\n\tIF CPM\n\tld c,9\n\tIF NOT BASIC\n\tcall 5\n\tENDIF\n\tENDIF\n"
+    "\tIF BASIC\n\tIF DEBUG\n\tld a,1\n\tENDIF\n\tENDIF\n\tEND\n";
+
+class Sorn : public ::testing::Test {
+ protected:
+  void SetUp() override { write_file(folder_.file("a.asm"), EXAMPLE); }
+  RunResult sorn(const std::vector<std::string>& arguments, const RunOptions& options = {}) {
+    RunOptions in_folder = options;
+    in_folder.directory = folder_.path();
+    return run_program("sorn", arguments, in_folder);
+  }
+  // Output and status of sorn on the source for one target.
+  RunResult on_source(const std::string& source, const std::string& mode = "-cpm") {
+    write_file(folder_.file("s.asm"), source);
+    return sorn({"s.asm", mode});
+  }
+  TemporaryFolder folder_;
+};
+
+const std::string EXAMPLE_FOR_CPM = CPM_EQU + crlf(
+    "\torg 100h\n\tIF CPM\n\tld c,9\n\tIF NOT BASIC\n\tcall 5\n\tENDIF\n\tENDIF\n" +
+    P + "\tIF BASIC\n" + P + "\tIF DEBUG\n" + P + "\tld a,1\n" + P + "\tENDIF\n" + P + "\tENDIF\n\tEND\n");
+const std::string EXAMPLE_FOR_BASIC = BASIC_EQU + crlf(
+    "\torg 100h\n" + P + "\tIF CPM\n" + P + "\tld c,9\n" + P + "\tIF NOT BASIC\n" + P + "\tcall 5\n" + P +
+    "\tENDIF\n" + P + "\tENDIF\n\tIF BASIC\n\tIF DEBUG\n\tld a,1\n\tENDIF\n\tENDIF\n\tEND\n");
+
+struct CommandCase {
+  std::vector<std::string> arguments;
+  const std::string* out;  // nullptr: the help screen
+};
+
+TEST_F(Sorn, CommandLinesInEitherOrderAndAnyCase) {
+  const CommandCase cases[] = {
+      {{"a.asm", "-cpm"}, &EXAMPLE_FOR_CPM},     {{"-cpm", "a.asm"}, &EXAMPLE_FOR_CPM},
+      {{"a.asm", "-CPM"}, &EXAMPLE_FOR_CPM},     {{"a.asm", "-Basic"}, &EXAMPLE_FOR_BASIC},
+      {{"-basic", "a.asm"}, &EXAMPLE_FOR_BASIC}, {{"a.asm", "cpm"}, nullptr},
+      {{"-cpm", "-basic"}, nullptr},             {{"a.asm", "-dos"}, nullptr},
+      {{"a.asm", "-"}, nullptr},                 {{"a.asm"}, nullptr},
+      {{"a.asm", "-cpm", "extra"}, nullptr},     {{}, nullptr},
+      {{"a.asm", "-cpmx"}, nullptr},             {{"a.asm", "--cpm"}, nullptr},
+  };
+  for (const CommandCase& c : cases) {
+    RunResult run = sorn(c.arguments);
+    std::string shown;
+    for (const std::string& a : c.arguments) shown += a + " ";
+    EXPECT_EQ(run.out, c.out ? *c.out : HELP) << shown;
+    EXPECT_EQ(run.err, "") << shown;
+    EXPECT_EQ(run.status, c.out ? 0 : 255) << shown;
+  }
+}
+
+TEST_F(Sorn, ASourceThatCannotBeOpenedIsAnErrorWithABell) {
+  for (const char* name : {"missing.asm", "."}) {
+    RunResult run = sorn({name, "-cpm"});
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, crlf("Error: file can't open[" + std::string(name) + "]\a\n"));
+    EXPECT_EQ(run.status, 255);
+  }
+}
+
+TEST_F(Sorn, AnEmptySourceGivesTheEquLinesOnly) {
+  RunResult run = on_source("", "-basic");
+  EXPECT_EQ(run.out, BASIC_EQU);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.status, 0);
+}
+
+TEST_F(Sorn, BlocksLeftOpenAreReportedAfterAllOutputWithTheLastLineNumber) {
+  RunResult run = on_source("\tIF BASIC\n\tnop\n\tIF CPM\n\tret\n");
+  EXPECT_EQ(run.out, CPM_EQU + crlf(P + "\tIF BASIC\n" + P + "\tnop\n" + P + "\tIF CPM\n" + P + "\tret\n"));
+  EXPECT_EQ(run.err, crlf(";Warning: Source end line 4   \"ENDIF\" not found \"IF\".\n"));
+  EXPECT_EQ(run.status, 0);
+}
+
+TEST_F(Sorn, PercentSignsReachTheOutputSingleWrittenOrCommented) {
+  RunResult run = on_source("\tld a,%1010\t; 100%\n\tIF BASIC\n\tdb '%%d'\n\tENDIF\n");
+  EXPECT_EQ(run.out, CPM_EQU + crlf("\tld a,%1010\t; 100%\n" + P + "\tIF BASIC\n" + P + "\tdb '%%d'\n" + P + "\tENDIF\n"));
+}
+
+TEST_F(Sorn, ASourceOfOnlyPercentSignsPassesUnchanged) {
+  std::string percents(5000, '%');
+  RunResult run = on_source(percents + "\n");
+  std::string expected = CPM_EQU;
+  for (std::size_t at = 0; at < percents.size(); at += 999) expected += percents.substr(at, 999);
+  EXPECT_EQ(run.out, expected + "\r\n");
+}
+
+TEST_F(Sorn, EveryByteOfALinePassesNulIncluded) {
+  std::string line = std::string("\tdb 0\0\x01\x7F\x80\xFF 'x'", 14) + "\n";
+  RunResult run = on_source(line + "\tIF BASIC\n" + line + "\tENDIF\n");
+  EXPECT_EQ(run.out, CPM_EQU + crlf(line + P + "\tIF BASIC\n" + P + line + P + "\tENDIF\n"));
+}
+
+TEST_F(Sorn, TextIsReadWithoutCarriageReturnsAndUpToAnEndMark) {
+  RunResult run = on_source("\tnop\r\n\tIF BASIC\r\n\tret\r\n\x1A\tENDIF\r\n\tIF\n");
+  EXPECT_EQ(run.out, CPM_EQU + crlf("\tnop\n" + P + "\tIF BASIC\n" + P + "\tret\n"));
+  EXPECT_EQ(run.err, crlf(";Warning: Source end line 3   \"ENDIF\" not found \"IF\".\n"));
+}
+
+TEST_F(Sorn, ALastLineWithoutLineFeedIsWrittenWithoutOne) {
+  EXPECT_EQ(on_source("\tnop\n\tret").out, CPM_EQU + crlf("\tnop\n") + "\tret");
+  EXPECT_EQ(on_source("\tIF BASIC\n\tret").out, CPM_EQU + crlf(P + "\tIF BASIC\n") + P + "\tret");
+}
+
+TEST_F(Sorn, LongLinesComeInPiecesEachWithItsOwnPrefixAndLineNumber) {
+  std::string text(2500, 'x');
+  RunResult run = on_source("\tIF BASIC\n" + text + "\n\tENDIF\n\tENDIF\n");
+  std::string commented = P + text.substr(0, 999) + P + text.substr(999, 999) + P + text.substr(1998) + "\r\n";
+  EXPECT_EQ(run.out, CPM_EQU + crlf(P + "\tIF BASIC\n") + commented + crlf(P + "\tENDIF\n"));
+  EXPECT_EQ(run.err, crlf(";Warning: line 6   \"ENDIF\" not found \"IF\".\n")) << "the line of 2500 counts as three";
+}
+
+TEST_F(Sorn, ALineOfExactly999CharactersLeavesItsLineFeedAsALine) {
+  std::string text(999, 'y');
+  RunResult run = on_source("\tIF BASIC\n" + text + "\n\tENDIF\n");
+  EXPECT_EQ(run.out, CPM_EQU + crlf(P + "\tIF BASIC\n") + P + text + P + "\r\n" + crlf(P + "\tENDIF\n"));
+}
+
+TEST_F(Sorn, HugeLinesAndBinaryGarbagePassUnchanged) {
+  std::string garbage;
+  for (unsigned i = 0; i < 300000; ++i) {
+    char byte = static_cast<char>(i * 7919u % 251u);
+    if (byte != '\r' && byte != '\x1A') garbage += byte;
+  }
+  garbage += std::string(100000, 'z') + "\n";
+  RunResult run = on_source(garbage);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_TRUE(run.out == CPM_EQU + crlf(garbage)) << "no line of this garbage is a keyword line";
+}
+
+TEST_F(Sorn, AFailedReadInTheMiddleIsAnError) {
+  // Reading a process's own memory from address 0 fails with an I/O error.
+  RunResult run = sorn({"/proc/self/mem", "-cpm"});
+  EXPECT_EQ(run.out, CPM_EQU);
+  EXPECT_EQ(run.err, crlf("Error: file can't read[/proc/self/mem]\a\n"));
+  EXPECT_EQ(run.status, 255);
+}
+
+TEST_F(Sorn, AFailedWriteOfTheOutputIsAnError) {
+  RunOptions to_full;
+  to_full.output_file = "/dev/full";
+  RunResult run = sorn({"a.asm", "-cpm"}, to_full);
+  EXPECT_EQ(run.err, crlf("Error: can't write the output\a\n"));
+  EXPECT_EQ(run.status, 255);
+}
+
+}  // namespace
