@@ -26,6 +26,23 @@ constexpr std::uint32_t HIGHEST_TARGET_ADDRESS = MEMORY_IMAGE_SIZE - 1;
 
 enum RecordType { DATA_RECORD = 0, END_OF_FILE_RECORD = 1, SEGMENT_RECORD = 2, LAST_KNOWN_RECORD = 5 };
 
+// The value of every character as a record digit, -1 for those that are none.
+struct DigitValues {
+  signed char of[256];
+};
+
+constexpr DigitValues make_digit_values() {
+  DigitValues values = {};
+  for (int code = 0; code < 256; ++code) {
+    values.of[code] = -1;
+    if (code >= '0' && code <= '9') values.of[code] = static_cast<signed char>(code - '0');
+    if (code >= 'A' && code <= 'F') values.of[code] = static_cast<signed char>(code - 'A' + 10);
+  }
+  return values;
+}
+
+constexpr DigitValues digit_values = make_digit_values();
+
 // What read_record answers for an end-of-file record, beside the HexResult codes.
 constexpr int INPUT_ENDS_HERE = 100;
 
@@ -98,11 +115,7 @@ const MessagePair* const result_messages[] = {
 
 bool is_record_digit(char character) { return record_digit_value(character) >= 0; }
 
-int record_digit_value(char character) {
-  if (character >= '0' && character <= '9') return character - '0';
-  if (character >= 'A' && character <= 'F') return character - 'A' + 10;
-  return -1;
-}
+int record_digit_value(char character) { return digit_values.of[static_cast<unsigned char>(character)]; }
 
 int read_hex_byte_field(std::string_view line, std::size_t position) {
   return record_digit_value(line[position]) * 16 + record_digit_value(line[position + 1]);
@@ -113,13 +126,19 @@ int read_hex_word_field(std::string_view line, std::size_t position) {
 }
 
 int read_record_bytes(std::string_view line, std::size_t position, int count, unsigned char* data) {
+  std::size_t fields = static_cast<std::size_t>(count) + 5;
+  // A line that ends before the checksum fails at the first missing digit; saying so at
+  // once spares the bounds check of every character.
+  if (line.size() < position || (line.size() - position) / 2 < fields) return -1;
+  const char* field = line.data() + position;
   int sum = 0;
-  for (int field = 0; field < count + 5; ++field) {
-    std::size_t at = position + 2 * static_cast<std::size_t>(field);
-    if (!is_digit_pair(line, at)) return -1;
-    int value = read_hex_byte_field(line, at);
+  for (std::size_t number = 0; number < fields; ++number, field += 2) {
+    int high = record_digit_value(field[0]);
+    int low = record_digit_value(field[1]);
+    if ((high | low) < 0) return -1;
+    int value = high * 16 + low;
     // Fields 0 to 3 are the count, the address and the type; the checksum comes last.
-    if (field >= 4 && field < count + 4) data[field - 4] = static_cast<unsigned char>(value);
+    if (number >= 4 && number < fields - 1) data[number - 4] = static_cast<unsigned char>(value);
     sum += value;
   }
   return sum & 0xFF;
