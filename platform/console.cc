@@ -43,29 +43,30 @@ void flush(StreamBuffer& buffer) {
   buffer.used = 0;
 }
 
-void append_raw(StreamBuffer& buffer, const char* bytes, std::size_t length) {
-  while (length > 0) {
-    if (buffer.used == buffer.capacity) flush(buffer);
-    std::size_t room = buffer.capacity - buffer.used;
-    std::size_t part = length < room ? length : room;
-    std::memcpy(buffer.bytes + buffer.used, bytes, part);
-    buffer.used += part;
-    bytes += part;
-    length -= part;
+// Copies the text to out, every line feed as CR LF; returns the end of what was written.
+char* copy_translating_line_feeds(char* out, const char* text, std::size_t length) {
+  const char* end = text + length;
+  while (const char* line_feed = static_cast<const char*>(std::memchr(text, '\n', static_cast<std::size_t>(end - text)))) {
+    std::size_t run = static_cast<std::size_t>(line_feed - text);
+    std::memcpy(out, text, run);
+    out += run;
+    *out++ = '\r';
+    *out++ = '\n';
+    text = line_feed + 1;
   }
+  std::memcpy(out, text, static_cast<std::size_t>(end - text));
+  return out + (end - text);
 }
 
 void append_text(StreamBuffer& buffer, const char* text, std::size_t length) {
-  const char* end = text + length;
-  while (text < end) {
-    const char* line_feed = static_cast<const char*>(std::memchr(text, '\n', static_cast<std::size_t>(end - text)));
-    if (line_feed == nullptr) {
-      append_raw(buffer, text, static_cast<std::size_t>(end - text));
-      return;
-    }
-    append_raw(buffer, text, static_cast<std::size_t>(line_feed - text));
-    append_raw(buffer, "\r\n", 2);
-    text = line_feed + 1;
+  const std::size_t chunk_max = buffer.capacity / 2;  // a chunk grows at most twofold
+  while (length > 0) {
+    std::size_t chunk = length < chunk_max ? length : chunk_max;
+    if (buffer.capacity - buffer.used < 2 * chunk) flush(buffer);
+    char* end = copy_translating_line_feeds(buffer.bytes + buffer.used, text, chunk);
+    buffer.used = static_cast<std::size_t>(end - buffer.bytes);
+    text += chunk;
+    length -= chunk;
   }
 }
 
@@ -80,11 +81,11 @@ void append_unsigned(StreamBuffer& buffer, std::uint32_t value, unsigned base, c
     text[--start] = digits[value % base];
     value /= base;
   } while (value != 0);
-  append_raw(buffer, text + start, sizeof text - start);
+  append_text(buffer, text + start, sizeof text - start);
 }
 
 void append_signed(StreamBuffer& buffer, std::int32_t value) {
-  if (value < 0) append_raw(buffer, "-", 1);
+  if (value < 0) append_text(buffer, "-", 1);
   std::uint32_t magnitude = value < 0 ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
   append_unsigned(buffer, magnitude, 10, "0123456789");
 }
@@ -122,7 +123,7 @@ const char* append_conversion(StreamBuffer& buffer, const char* format, va_list&
     case 'd': append_signed(buffer, static_cast<std::int32_t>(integer())); break;
     case 'x': append_unsigned(buffer, integer(), 16, "0123456789abcdef"); break;
     case 'X': append_unsigned(buffer, integer(), 16, "0123456789ABCDEF"); break;
-    case '%': append_raw(buffer, "%", 1); break;
+    case '%': append_text(buffer, "%", 1); break;
     default: return format;  // not a conversion of ours: the rest is written as it stands
   }
   return format + 1;

@@ -22,11 +22,16 @@ static std::size_t keep_text(TextInput* input, char* bytes, std::size_t length) 
     length = static_cast<std::size_t>(end_mark - bytes);
     input->exhausted = true;
   }
-  char* carriage_return = static_cast<char*>(std::memchr(bytes, '\r', length));
-  if (carriage_return == nullptr) return length;
-  char* kept = carriage_return;
-  for (const char* next = carriage_return + 1; next < bytes + length; ++next) {
-    if (*next != '\r') *kept++ = *next;
+  const char* end = bytes + length;
+  char* kept = static_cast<char*>(std::memchr(bytes, '\r', length));
+  if (kept == nullptr) return length;
+  for (const char* next = kept + 1; next < end;) {
+    const char* carriage_return = static_cast<const char*>(std::memchr(next, '\r', static_cast<std::size_t>(end - next)));
+    const char* stop = carriage_return ? carriage_return : end;
+    std::size_t run = static_cast<std::size_t>(stop - next);
+    std::memmove(kept, next, run);
+    kept += run;
+    next = stop + 1;
   }
   return static_cast<std::size_t>(kept - bytes);
 }

@@ -18,7 +18,7 @@ namespace {
 constexpr std::size_t WORD_MAX = 101;
 
 struct Word {
-  char text[WORD_MAX + 1];
+  char text[WORD_MAX];
   std::size_t length;
   bool reaches_line_end;  // nothing but the end of the line follows it
 };
@@ -34,7 +34,9 @@ std::size_t skip_blanks(std::string_view line, std::size_t position) {
 
 // Reads the lower-cased word at the position and moves the position past it.
 Word read_first_word(std::string_view line, std::size_t& position) {
-  Word word = {{}, 0, false};
+  Word word;
+  word.length = 0;
+  word.reaches_line_end = false;
   while (word.length < WORD_MAX) {
     char c = position < line.size() ? to_lower(line[position]) : '\0';
     if (is_blank(c)) break;
@@ -45,11 +47,20 @@ Word read_first_word(std::string_view line, std::size_t& position) {
     word.text[word.length++] = c;
     ++position;
   }
-  word.text[word.length] = '\0';
   return word;
 }
 
-bool is_word(const Word& word, const char* keyword) { return std::strcmp(word.text, keyword) == 0; }
+// Every keyword begins with e or i, so most lines are known to be ordinary from their first
+// character, without reading a word.
+bool may_begin_keyword(char c) {
+  c = to_lower(c);
+  return c == 'e' || c == 'i';
+}
+
+template <std::size_t N>
+bool is_word(const Word& word, const char (&keyword)[N]) {
+  return word.length == N - 1 && std::memcmp(word.text, keyword, N - 1) == 0;
+}
 
 bool enclosing_state(void) {
   if (excess_depth > 0) return excess_active == excess_depth;
@@ -131,6 +142,10 @@ void reset_blocks(void) {
 
 void process_line(std::string_view line, bool basic_target, std::uint32_t line_number) {
   std::size_t position = skip_blanks(line, 0);
+  if (!may_begin_keyword(position < line.size() ? line[position] : '\0')) {
+    write_line_if(line, enclosing_state());
+    return;
+  }
   Word first = read_first_word(line, position);
   if (is_word(first, "end")) {
     write_line(line);
