@@ -13,7 +13,8 @@
 namespace {
 
 const ToolIdentity QUILMORE = {"quilmore", "1.1"};
-constexpr std::int32_t ADDRESS_LIMIT = 0xFFFF;  // refused as -s or -e value, and everything above
+// -s and -e refuse this value and all above it, as the original did: FFFEH is their largest.
+constexpr std::int32_t ADDRESS_LIMIT = 0xFFFF;
 
 OutputFile output_file;  // the image's file from its creation to its close
 
