@@ -1,0 +1,42 @@
+#!/bin/sh
+# The bundled example, end to end, with the programs of a build folder (default: build):
+# hello.asm prepared by sorn for both targets, the assembled MSX-BASIC program (hello_basic.hex,
+# made by a Z80 assembler from sorn's output) turned into a binary image by quilmore, and that
+# image into a BLOAD file by fennawick, with and without a jump planted at its start.
+# Everything it writes goes to <build folder>/example/.
+set -eu
+examples=$(cd "$(dirname "$0")" && pwd)
+build=$(cd "${1:-$examples/../build}" && pwd)
+bin=$(cd "$build/bin" && pwd)
+out=$build/example
+rm -rf "$out"
+mkdir -p "$out"
+cd "$out"
+cp "$examples/hello.asm" "$examples/hello_basic.hex" "$examples/hello_cpm.hex" .
+
+step() { printf '\n$ %s\n' "$*"; "$@"; }
+show_bytes() { printf '%s: ' "$1"; od -A n -t x1 -N "$2" "$1"; }
+
+echo "== sorn: one source, two targets (only the lines that differ are shown)"
+step "$bin/sorn" hello.asm -cpm > hello_cpm.asm
+step "$bin/sorn" hello.asm -basic > hello_basic.asm
+diff hello_cpm.asm hello_basic.asm | tr -d '\r' || true
+
+echo
+echo "== quilmore: Intel HEX to the binary image of target memory"
+step "$bin/quilmorea" -o hello.img hello_basic.hex
+step "$bin/quilmorea" -kCOM hello_cpm.hex
+show_bytes hello.img 16
+
+echo
+echo "== fennawick: the BLOAD header in front (FEH, ORG, load size, run address; low byte first)"
+step "$bin/fennawicka" hello.img hello.bin
+show_bytes hello.bin 16
+step "$bin/fennawicka" -j8104 hello.img hello_j.bin
+show_bytes hello_j.bin 16
+step "$bin/fennawicka" -b hello.img hello_b.bin
+show_bytes hello_b.bin 16
+
+echo
+echo "Files written to $out:"
+ls -l "$out"
