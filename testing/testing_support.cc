@@ -151,7 +151,18 @@ static void exchange(int in, const std::string& input, int out, int err, RunResu
 }
 
 RunResult run_program(const std::string& name, const std::vector<std::string>& arguments, const RunOptions& options) {
-  std::vector<std::string> words = command_line(name, arguments);
+  return run_command(command_line(name, arguments), options);
+}
+
+bool command_exists(const std::string& name) {
+  std::istringstream path(environment_or("PATH", ""));
+  for (std::string folder; std::getline(path, folder, ':');) {
+    if (!folder.empty() && access((folder + "/" + name).c_str(), X_OK) == 0) return true;
+  }
+  return false;
+}
+
+RunResult run_command(const std::vector<std::string>& words, const RunOptions& options) {
   int in_pipe[2], out_pipe[2], err_pipe[2];
   if (pipe(in_pipe) || pipe(out_pipe) || pipe(err_pipe)) throw std::runtime_error("pipe failed");
   int out_target = out_pipe[1];

@@ -71,3 +71,9 @@ std::string program_path(const std::string& name);
 // is put in front of the command.
 RunResult run_program(const std::string& name, const std::vector<std::string>& arguments,
                       const RunOptions& options = RunOptions());
+
+// Runs any command: the first word is looked up in PATH.
+RunResult run_command(const std::vector<std::string>& words, const RunOptions& options = RunOptions());
+
+// Whether a command of that name is in PATH.
+bool command_exists(const std::string& name);
