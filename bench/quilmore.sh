@@ -3,15 +3,8 @@
 # records), against objcopy, srec_cat and makebin making the same image, and cat reading the
 # HEX file (the floor). Usage: bench/quilmore.sh [build folder], default build.
 set -eu
-root=$(cd "$(dirname "$0")/.." && pwd)
-build=${1:-build}
-case $build in /*) ;; *) build=$root/$build ;; esac
-program=$build/bin/quilmore
-[ -x "$program" ] || { echo "no $program: build first" >&2; exit 1; }
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work"
+tool=quilmore
+. "$(dirname "$0")/common.sh"
 head -c 65536 /dev/urandom > image.bin
 srec_cat image.bin -binary -o full.hex -intel -address-length=2 -output-block-size=16
 
@@ -34,10 +27,9 @@ for name, median in runs.items():
     print(f"{name:9s} median {median:6.2f} ms   quilmore / {name} = {ours / median:4.2f}")
 PY
 
-peak() { /usr/bin/time -f %M -o memory.txt "$@" > /dev/null 2>&1; cat memory.txt; }
 printf 'peak resident memory, KB: quilmore %s, objcopy %s, srec_cat %s, makebin %s, cat %s\n' \
-  "$(peak "$program" -A -o quilmore.bin full.hex)" \
-  "$(peak objcopy -I ihex -O binary --gap-fill 0 full.hex objcopy.bin)" \
-  "$(peak srec_cat full.hex -intel -crop 0 0x10000 -fill 0x00 0 0x10000 -o srec_cat.bin -binary)" \
-  "$(peak makebin -s 65536 full.hex makebin.bin)" \
-  "$(peak cat full.hex)"
+  "$(peak_memory "$program" -A -o quilmore.bin full.hex)" \
+  "$(peak_memory objcopy -I ihex -O binary --gap-fill 0 full.hex objcopy.bin)" \
+  "$(peak_memory srec_cat full.hex -intel -crop 0 0x10000 -fill 0x00 0 0x10000 -o srec_cat.bin -binary)" \
+  "$(peak_memory makebin -s 65536 full.hex makebin.bin)" \
+  "$(peak_memory cat full.hex)"

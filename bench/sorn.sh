@@ -2,15 +2,8 @@
 # Speed and peak memory of sorn on a large generated assembler source (50 MB or more), against
 # cat of the same file in the same run, for both targets. Usage: bench/sorn.sh [build folder]
 set -eu
-root=$(cd "$(dirname "$0")/.." && pwd)
-build=${1:-build}
-case $build in /*) ;; *) build=$root/$build ;; esac
-program=$build/bin/sorn
-[ -x "$program" ] || { echo "no $program: build first" >&2; exit 1; }
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work"
+tool=sorn
+. "$(dirname "$0")/common.sh"
 # One block of a typical source: labels, instructions, comments, nested IF blocks for both
 # targets, a 100%-style operand and CR LF line ends on some lines; doubled until large.
 cat > block.asm <<'ASM'
@@ -56,7 +49,6 @@ for name, median in runs.items():
     print(f"{name:10s} median {median:7.1f} ms  {size / median / 1000:6.0f} MB/s  {name} / cat = {median / runs['cat']:4.2f}")
 PY
 
-peak() { /usr/bin/time -f %M -o memory.txt "$@" > /dev/null 2>&1; cat memory.txt; }
 printf 'peak resident memory, KB: sorn %s (source of %s bytes), sorn on a 1 KB source %s, cat %s\n' \
-  "$(peak "$program" source.asm -cpm)" "$size" "$(head -c 1000 source.asm > small.asm; peak "$program" small.asm -cpm)" \
-  "$(peak cat source.asm)"
+  "$(peak_memory "$program" source.asm -cpm)" "$size" "$(head -c 1000 source.asm > small.asm; peak "$program" small.asm -cpm)" \
+  "$(peak_memory cat source.asm)"
