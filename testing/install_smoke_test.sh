@@ -1,0 +1,184 @@
+#!/bin/sh
+# install_smoke_test.sh <cmake> <build folder> <install component> <source folder> <bin dir> <man dir>
+#
+# Installs the build into a fresh temporary prefix and runs the installed programs there: the
+# exact set of files installed, each program's help screen and exit status, one real run of each
+# compared byte for byte (standard output, standard error, status, file written), and each
+# manual page, as installed and as man shows it. Everything it writes stays inside the
+# temporary prefix, which is removed at the end; it needs no root.
+set -u
+cmake=$1 build=$2 component=$3 source=$4 bindir=$5 mandir=$6
+
+case "$bindir$mandir" in
+  /*) echo "the install folders must be relative to the prefix: $bindir, $mandir"; exit 1 ;;
+esac
+# A relative TMPDIR would follow the cd below; make it absolute first.
+tmp_parent=$(cd "${TMPDIR:-/tmp}" && pwd) || exit 1
+prefix=$(mktemp -d "$tmp_parent/toolset-install.XXXXXX") || exit 1
+trap 'rm -rf "$prefix"' EXIT
+
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+"$cmake" --install "$build" --prefix "$prefix" --component "$component" > "$prefix/install.log" 2>&1 ||
+  { cat "$prefix/install.log"; echo "FAIL: cmake --install"; exit 1; }
+rm "$prefix/install.log"
+
+bin=$prefix/$bindir
+man1=$prefix/$mandir/man1
+pages="sorn quilmore quilmorea fennawick fennawicka"
+
+# Exactly the five programs and the five pages, nothing else.
+expected_files=$(for p in $pages; do echo "$bindir/$p"; echo "$mandir/man1/$p.1"; done | sort)
+installed_files=$(cd "$prefix" && find . -type f | sed 's|^\./||' | sort)
+[ "$installed_files" = "$expected_files" ] ||
+  fail "installed files differ:$(printf '\n%s\n--- expected ---\n%s' "$installed_files" "$expected_files")"
+for p in $pages; do
+  [ -x "$bin/$p" ] || fail "$bin/$p is not executable"
+done
+
+work=$prefix/smoke
+mkdir "$work" && cd "$work" || exit 1
+
+# Each argument as one line with the CR LF line end the programs write.
+crlf() { for line in "$@"; do printf '%s\r\n' "$line"; done; }
+bell() { printf '\007'; }
+
+# check <name> <status> <expected stdout file> <expected stderr file> <program> <arguments...>
+# Runs an installed program and compares its status and both streams, byte for byte.
+check() {
+  name=$1 want_status=$2 want_out=$3 want_err=$4
+  shift 4
+  program=$1
+  shift
+  "$bin/$program" "$@" > out.actual 2> err.actual
+  status=$?
+  [ "$status" -eq "$want_status" ] || fail "$name: status $status, expected $want_status"
+  cmp -s out.actual "$want_out" || fail "$name: standard output differs$(od -c out.actual | head -20)"
+  cmp -s err.actual "$want_err" || fail "$name: standard error differs$(od -c err.actual | head -20)"
+}
+
+# check_file <name> <file> <expected bytes, as printf text>
+check_file() {
+  printf "$3" > file.expected
+  cmp -s "$2" file.expected || fail "$1: $2 differs$(od -A x -t x1 "$2" 2>&1 | head -5)"
+}
+
+: > empty
+banner() { crlf "	tov $1   ver$2   for Windows" "			by the tov MSX toolset developers"; }
+banner quilmore 1.1 > quilmore.banner
+banner fennawick 1.0 > fennawick.banner
+
+# Help screens. The romanized ones are compared whole, the -A and -N lines telling the build
+# apart; the Japanese default of quilmore and fennawick is checked by its first line.
+{ crlf "SORN (Tov assembler Preprocessor) for Velmoric library" \
+    "usage: sorn inputfile -cpm > outputfile" "    or" "usage: sorn inputfile -basic > outputfile" "" \
+    "switching MSX-DOS source <-> MSX-BASIC-OS source" "" \
+    '-cpm : comment out "IF BASIC" to "ENDIF"' '-basic : comment out "IF CPM" to "ENDIF"' "" \
+    "     SORN ver 1.0 for Velmoric Library. Windows by the tov MSX toolset developers"
+  bell; } > sorn.help
+check "sorn help" 255 sorn.help empty sorn
+
+# quilmore_help <marker on -A> <marker on -N>
+quilmore_help() {
+  crlf "intel HEX file to binary file converter.(MAX FFFF)" "" \
+    "usage: quilmore [-s<hexnumber>] [-e<hexnumber] [-k<extension>] [-o<writefile>] readfile" \
+    "   xxx -s,-e hex numbers. -k filename extension. -o filename" \
+    "     -oxxx  (path+)filename.  for example -o/abc/abc.bin" \
+    "     -sxxx  start address(hex).  for example -s20A" \
+    "     -exxx  end address(hex).  for example -e5ca" \
+    "     -kxxx  output filename extension.  for example -kCOM" \
+    "     -A  romanized character message$1" "     -N  Japanese message$2" "" \
+    "     tov quilmore ver 1.1 for Windows by the tov MSX toolset developers"
+}
+quilmore_help "(default)" "" > quilmorea.help
+quilmore_help "" "(default)" > quilmore.help
+check "quilmorea help" 1 quilmorea.help empty quilmorea
+check "quilmore -A help" 1 quilmore.help empty quilmore -A
+
+fennawick_help() {
+  crlf "add MSX bload header" "Default: ORG 8100H , Load size=file size , Run adress 8100H" \
+    'Default output file name: "xxxxx.XXX"(input name) to "xxxxx.bin"' "" \
+    "usage: fennawick [-o<hex>] [-s<hex>] [-r<hex>] [-k<extension>] readfile [writefile]" \
+    "   xxx -o,-s,-r,-j hex numbers. -k filename extension." \
+    "     -b write jump to initial code for BDS C with MSX-BASIC fixed C.CCC" \
+    "         if jump address changed then use -r or -j option." \
+    "     -oxxx  ORG address(hex).  for example -o8A00" \
+    "     -sxxx  load byte size(hex).  for example -sffb" \
+    "     -rxxx  run address(hex).  for example -r9b00" \
+    '     -jxxx  wirte jump code "JP xxxxH" 3bytes in ORG to ORG+2' \
+    "     -kxxx  output filename extension.  for example -kABC" \
+    "     -A  romanized character message$1" "     -N  Japanese message$2" "" \
+    "     tov fennawick ver 1.0 for Windows by the tov MSX toolset developers"
+  bell
+}
+fennawick_help "(default)" "" > fennawicka.help
+check "fennawicka help" 1 fennawicka.help empty fennawicka
+
+# japanese_help <program> <first line in UTF-8>
+japanese_help() {
+  "$bin/$1" > out.actual 2> err.actual
+  status=$?
+  [ "$status" -eq 1 ] || fail "$1 help: status $status, expected 1"
+  cmp -s err.actual empty || fail "$1 help: standard error not empty"
+  printf '%s\r\n' "$2" | iconv -f UTF-8 -t CP932 > first.expected || fail "iconv to CP932"
+  head -c "$(wc -c < first.expected)" out.actual | cmp -s - first.expected || fail "$1 help: not the Japanese one"
+}
+japanese_help quilmore "インテルHEXファイルからバイナリファイルへのコンバーター"
+japanese_help fennawick "MSXのbloadヘッダを付加するプログラムです。"
+
+# sorn: one source prepared for MSX-BASIC.
+printf '\torg\t8100h\n\tIF CPM\n\tld\tc,9\n\tENDIF\n\tIF NOT CPM\n\tret\n\tENDIF\n' > hello.asm
+crlf "cpm	equ	0	;sorn.exe wrote. 1:CP/M or MSX-DOS" \
+  "basic	equ	1	;sorn.exe wrote. 1:MSX BASIC OS(not CP/M,not MSX-DOS,not ROM)" \
+  "	org	8100h" ";Comment out by sorn: 	IF CPM" ";Comment out by sorn: 	ld	c,9" \
+  ";Comment out by sorn: 	ENDIF" "	IF NOT CPM" "	ret" "	ENDIF" > sorn.out
+check "sorn -basic" 0 sorn.out empty sorn hello.asm -basic
+
+# quilmorea and quilmore: four bytes at 0100H and one at 0106H, with a gap between them.
+printf ':0401000001020304F1\r\n:01010600AA4E\r\n:00000001FF\r\n' > prog.hex
+crlf "start=100 , ad_end=106  ,size=0x7 (7)" "output [prog.bin]" > quilmorea.out
+check "quilmorea prog.hex" 0 quilmorea.out quilmore.banner quilmorea prog.hex
+check_file "quilmorea prog.hex" prog.bin '\001\002\003\004\000\000\252'
+
+crlf "start=102 , ad_end=106  ,size=0x5 (5)" "output [prog.COM]" > quilmore.out
+check "quilmore -s102 -kCOM" 0 quilmore.out quilmore.banner quilmore -s102 -kCOM prog.hex
+check_file "quilmore -s102 -kCOM" prog.COM '\003\004\000\000\252'
+
+# fennawick: the BDS C jump over a five-byte program; the header's third word is its size.
+printf '\000\000\000\000\311' > game.com
+crlf "ORG=8100H , Load byte size=5H  ,Run address=8100H " \
+  "write jump initial address[87f6H] for BDS C+MSX-BASIC fixed C.CCC" "output [game.bin]" > fennawick.out
+check "fennawick -b" 0 fennawick.out fennawick.banner fennawick -b game.com
+check_file "fennawick -b" game.bin '\376\000\201\005\000\000\201\303\366\207\000\311'
+
+# fennawicka: quilmorea's image rewritten in place, with its own ORG and a jump.
+crlf "ORG=8a00H , Load byte size=7H  ,Run address=8100H " \
+  "write jump(JP) 8a10H code 3bytes in ORG to ORG+2" "output [prog.bin]" > fennawicka.out
+check "fennawicka -o8A00 -j8A10" 0 fennawicka.out fennawick.banner fennawicka -o8A00 -j8A10 prog.bin
+check_file "fennawicka -o8A00 -j8A10" prog.bin '\376\000\212\007\000\000\201\303\020\212\004\000\000\252'
+
+# Manual pages: installed as they are in the source, and shown by man under every name.
+for source_page in preprocessor/sorn.1 hex_converter/quilmore.1 hex_converter/quilmorea.1 \
+    bload_tool/fennawick.1 bload_tool/fennawicka.1; do
+  name=$(basename "$source_page")
+  cmp -s "$source/$source_page" "$man1/$name" || fail "$man1/$name is not $source_page"
+done
+if command -v man > /dev/null 2>&1; then
+  for p in $pages; do
+    case $p in
+      quilmore*) title="quilmore, quilmorea - turn an Intel HEX file" ;;
+      fennawick*) title="fennawick, fennawicka - add an MSX-BASIC BLOAD header" ;;
+      sorn) title="sorn - prepare a Z80 assembler source" ;;
+    esac
+    LC_ALL=C MANPATH="$prefix/$mandir" MANWIDTH=80 man -P cat "$p" > man.out 2> man.err ||
+      fail "man $p: $(cat man.err)"
+    grep -q "^ *$title" man.out || fail "man $p does not show its page"
+    grep -q "^EXIT STATUS" man.out || fail "man $p has no EXIT STATUS section"
+  done
+else
+  echo "man is not installed: the pages were only checked as files"
+fi
+
+[ "$failures" -eq 0 ] || { echo "$failures failure(s)"; exit 1; }
+echo "installed into a temporary prefix; programs and manual pages checked"
