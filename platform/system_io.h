@@ -36,14 +36,22 @@ int system_close(int handle);
 // Longest path the output steps handle, terminator included.
 constexpr std::size_t SYSTEM_PATH_CAPACITY = 4096;
 
+// Characters of the paths the system itself takes: on Windows UTF-16, the only form whose paths
+// may pass 260 characters; elsewhere bytes.
+#ifdef _WIN32
+using SystemPathChar = wchar_t;
+#else
+using SystemPathChar = char;
+#endif
+
 // An output file being written. When it would replace the file the program has just read,
 // it is written under a temporary name beside that file and renamed over it only when it is
 // complete, so that a failed write never destroys the input.
 struct OutputFile {
   int handle;
   bool replaces_input;
-  char final_path[SYSTEM_PATH_CAPACITY];
-  char temporary_path[SYSTEM_PATH_CAPACITY + 16];
+  SystemPathChar final_path[SYSTEM_PATH_CAPACITY];
+  SystemPathChar temporary_path[SYSTEM_PATH_CAPACITY + 16];
 };
 
 // Creates (or truncates) the output for writing without translation, readable and writable.

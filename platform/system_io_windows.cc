@@ -1,0 +1,255 @@
+#include "system_io.h"
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
+#include <climits>
+
+namespace {
+
+// Most bytes handed to one ReadFile or WriteFile, whose counts are 32 bits wide.
+constexpr std::size_t MAX_TRANSFER = 1u << 30;
+
+// The attributes SetFileAttributesW accepts.
+constexpr DWORD SETTABLE_ATTRIBUTES = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                                      FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NORMAL | FILE_ATTRIBUTE_TEMPORARY |
+                                      FILE_ATTRIBUTE_OFFLINE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+
+// Room for the longest prefix a path gets in front of its absolute form.
+constexpr std::size_t PREFIX_ROOM = 8;
+
+wchar_t given_path[SYSTEM_PATH_CAPACITY];                // a name in UTF-16, as given
+wchar_t absolute_path[SYSTEM_PATH_CAPACITY];             // the same made absolute
+wchar_t system_path[SYSTEM_PATH_CAPACITY + PREFIX_ROOM];  // the form handed to the system
+
+// The layer's handles are the system's own: they keep 32 significant bits on 64-bit Windows
+// (HandleToLong), and INVALID_HANDLE_VALUE becomes -1. 0 to 2 stand for the standard handles;
+// no handle the system gives out has those values.
+HANDLE system_handle(int handle) {
+  switch (handle) {
+    case 0: return GetStdHandle(STD_INPUT_HANDLE);
+    case STANDARD_OUTPUT_HANDLE: return GetStdHandle(STD_OUTPUT_HANDLE);
+    case STANDARD_ERROR_HANDLE: return GetStdHandle(STD_ERROR_HANDLE);
+    default: return LongToHandle(handle);
+  }
+}
+
+int layer_handle(HANDLE handle) { return HandleToLong(handle); }
+
+// Appends the text at *used, keeping the terminator within capacity: 0, or -1 when it does not fit.
+int append_path(wchar_t* path, std::size_t capacity, std::size_t* used, const wchar_t* text) {
+  for (; *text != L'\0'; ++text) {
+    if (*used + 1 >= capacity) return -1;
+    path[(*used)++] = *text;
+  }
+  path[*used] = L'\0';
+  return 0;
+}
+
+// Turns a name as the command line delivers it (ANSI code page) into system_path: absolute,
+// in the \\?\ form that passes the 260-character limit of ordinary paths. Device names
+// (\\.\NUL) and paths already in that form stay as they are. 0, or -1.
+int to_system_path(const char* name) {
+  if (MultiByteToWideChar(CP_ACP, 0, name, -1, given_path, SYSTEM_PATH_CAPACITY) == 0) return -1;
+  DWORD length = GetFullPathNameW(given_path, SYSTEM_PATH_CAPACITY, absolute_path, nullptr);
+  if (length == 0 || length >= SYSTEM_PATH_CAPACITY) return -1;
+  const wchar_t* prefix = L"\\\\?\\";
+  const wchar_t* rest = absolute_path;
+  if (absolute_path[0] == L'\\' && absolute_path[1] == L'\\') {
+    bool prefixed = absolute_path[2] == L'?' || absolute_path[2] == L'.';
+    prefix = prefixed ? L"" : L"\\\\?\\UNC";
+    rest = prefixed ? absolute_path : absolute_path + 1;  // \\server\share becomes \\?\UNC\server\share
+  }
+  std::size_t used = 0;
+  return append_path(system_path, sizeof system_path / sizeof *system_path, &used, prefix) == 0
+             ? append_path(system_path, sizeof system_path / sizeof *system_path, &used, rest)
+             : -1;
+}
+
+// Opens the named file with the access and disposition; sharing everything, as files are
+// shared where there are no locks. A folder cannot be opened this way (no backup semantics).
+HANDLE open_by_name(const char* name, DWORD access, DWORD disposition) {
+  if (to_system_path(name) != 0) return INVALID_HANDLE_VALUE;
+  return CreateFileW(system_path, access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                     disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+// The attributes to give a file: the settable ones of those given, or plain "normal".
+DWORD settable(DWORD attributes) {
+  attributes &= SETTABLE_ATTRIBUTES;
+  return attributes != 0 ? attributes : FILE_ATTRIBUTE_NORMAL;
+}
+
+}  // namespace
+
+bool system_is_terminal(int handle) {
+  DWORD mode;
+  return GetConsoleMode(system_handle(handle), &mode) != 0;
+}
+
+int system_write_all(int handle, const void* bytes, std::size_t length) {
+  HANDLE file = system_handle(handle);
+  const char* next = static_cast<const char*>(bytes);
+  while (length > 0) {
+    DWORD written = 0;
+    DWORD wanted = static_cast<DWORD>(length < MAX_TRANSFER ? length : MAX_TRANSFER);
+    if (!WriteFile(file, next, wanted, &written, nullptr) || written == 0) return -1;
+    next += written;
+    length -= written;
+  }
+  return 0;
+}
+
+int system_open_for_reading(const char* path) {
+  return layer_handle(open_by_name(path, GENERIC_READ, OPEN_EXISTING));
+}
+
+long system_read(int handle, void* bytes, std::size_t length) {
+  DWORD count = 0;
+  DWORD wanted = static_cast<DWORD>(length < MAX_TRANSFER ? length : MAX_TRANSFER);
+  if (ReadFile(system_handle(handle), bytes, wanted, &count, nullptr)) return static_cast<long>(count);
+  return GetLastError() == ERROR_BROKEN_PIPE ? 0 : -1;  // a pipe whose writer has gone has ended
+}
+
+long system_read_all(int handle, void* bytes, std::size_t length) {
+  char* next = static_cast<char*>(bytes);
+  std::size_t total = 0;
+  while (total < length) {
+    long count = system_read(handle, next + total, length - total);
+    if (count < 0) return -1;
+    if (count == 0) break;
+    total += static_cast<std::size_t>(count);
+  }
+  return static_cast<long>(total);
+}
+
+long system_seek_to_end(int handle) {
+  HANDLE file = system_handle(handle);
+  LARGE_INTEGER zero = {}, end;
+  // Only files on a disk have a length; pipes and devices cannot be measured.
+  if (GetFileType(file) != FILE_TYPE_DISK || !SetFilePointerEx(file, zero, &end, FILE_END)) return -1;
+  // long has 32 bits here: a longer file reads as the longest length, too big for every program.
+  return end.QuadPart > LONG_MAX ? LONG_MAX : static_cast<long>(end.QuadPart);
+}
+
+int system_seek_to_start(int handle) {
+  LARGE_INTEGER zero = {};
+  return SetFilePointerEx(system_handle(handle), zero, nullptr, FILE_BEGIN) ? 0 : -1;
+}
+
+int system_close(int handle) { return handle >= 0 && CloseHandle(system_handle(handle)) ? 0 : -1; }
+
+// Whether the open file is a regular file and the named input itself (the same volume and
+// file index, by any name).
+static bool is_same_regular_file(HANDLE output, const char* input_name) {
+  BY_HANDLE_FILE_INFORMATION output_info, input_info;
+  if (GetFileType(output) != FILE_TYPE_DISK || !GetFileInformationByHandle(output, &output_info)) return false;
+  HANDLE input = open_by_name(input_name, 0, OPEN_EXISTING);
+  if (input == INVALID_HANDLE_VALUE) return false;
+  bool same = GetFileInformationByHandle(input, &input_info) &&
+              output_info.dwVolumeSerialNumber == input_info.dwVolumeSerialNumber &&
+              output_info.nFileIndexHigh == input_info.nFileIndexHigh &&
+              output_info.nFileIndexLow == input_info.nFileIndexLow;
+  CloseHandle(input);
+  return same;
+}
+
+// The temporary name: the final path, a dot and eight hexadecimal digits.
+static int name_replacement(OutputFile* file, DWORD number) {
+  wchar_t suffix[10] = L".";
+  for (int digit = 8; digit >= 1; --digit, number >>= 4) suffix[digit] = L"0123456789ABCDEF"[number & 15];
+  std::size_t used = 0;
+  const std::size_t capacity = sizeof file->temporary_path / sizeof *file->temporary_path;
+  return append_path(file->temporary_path, capacity, &used, file->final_path) == 0
+             ? append_path(file->temporary_path, capacity, &used, suffix)
+             : -1;
+}
+
+// Creates a new file beside the input (found through its open handle, so that a link leads
+// to the file itself) under a name nobody uses; it takes the input's attributes when it is
+// moved into place.
+static int create_replacement(OutputFile* file, HANDLE input) {
+  DWORD length = GetFinalPathNameByHandleW(input, file->final_path, SYSTEM_PATH_CAPACITY,
+                                           FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+  if (length == 0 || length >= SYSTEM_PATH_CAPACITY) return -1;
+  const DWORD first = GetCurrentProcessId() << 8;
+  for (DWORD attempt = 0; attempt < 256; ++attempt) {
+    if (name_replacement(file, first + attempt) != 0) return -1;
+    HANDLE created = CreateFileW(file->temporary_path, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                                 nullptr);
+    if (created != INVALID_HANDLE_VALUE) {
+      file->replaces_input = true;
+      return layer_handle(created);
+    }
+    if (GetLastError() != ERROR_FILE_EXISTS) return -1;
+  }
+  return -1;
+}
+
+// Opens the named file for writing, created when missing; an existing file keeps its
+// attributes and loses its contents.
+static int create_or_truncate(const char* name) {
+  HANDLE file = open_by_name(name, GENERIC_WRITE, OPEN_ALWAYS);
+  if (file == INVALID_HANDLE_VALUE) return -1;
+  if (GetFileType(file) == FILE_TYPE_DISK && !SetEndOfFile(file)) {
+    CloseHandle(file);
+    return -1;
+  }
+  return layer_handle(file);
+}
+
+int output_file_create(OutputFile* file, const char* name, const char* input_name) {
+  file->replaces_input = false;
+  HANDLE existing = open_by_name(name, 0, OPEN_EXISTING);
+  if (existing != INVALID_HANDLE_VALUE && is_same_regular_file(existing, input_name)) {
+    file->handle = create_replacement(file, existing);
+  } else {
+    file->handle = create_or_truncate(name);
+  }
+  if (existing != INVALID_HANDLE_VALUE) CloseHandle(existing);
+  return file->handle < 0 ? -1 : 0;
+}
+
+int output_file_write(OutputFile* file, const void* bytes, std::size_t length) {
+  return system_write_all(file->handle, bytes, length);
+}
+
+// Moves the complete replacement over the input and gives it the input's attributes. A
+// read-only input gives way to the move as it does where permissions belong to the folder,
+// and gets its attribute back if the move fails.
+static int move_over_input(const OutputFile* file) {
+  DWORD attributes = GetFileAttributesW(file->final_path);
+  if (attributes == INVALID_FILE_ATTRIBUTES) return -1;
+  attributes = settable(attributes);
+  if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+    SetFileAttributesW(file->final_path, settable(attributes & ~FILE_ATTRIBUTE_READONLY));
+  }
+  BOOL moved = MoveFileExW(file->temporary_path, file->final_path, MOVEFILE_REPLACE_EXISTING);
+  SetFileAttributesW(file->final_path, attributes);
+  return moved ? 0 : -1;
+}
+
+int output_file_finish(OutputFile* file) {
+  int result = system_close(file->handle);
+  if (file->replaces_input) {
+    if (result == 0) result = move_over_input(file);
+    if (result != 0) DeleteFileW(file->temporary_path);
+  }
+  return result;
+}
+
+void output_file_abandon(OutputFile* file) {
+  system_close(file->handle);
+  if (file->replaces_input) DeleteFileW(file->temporary_path);
+}
+
+// Clears the read-only attribute and keeps every other.
+int file_make_read_write(const char* name) {
+  if (to_system_path(name) != 0) return -1;
+  DWORD attributes = GetFileAttributesW(system_path);
+  if (attributes == INVALID_FILE_ATTRIBUTES) return -1;
+  if ((attributes & FILE_ATTRIBUTE_READONLY) == 0) return 0;
+  return SetFileAttributesW(system_path, settable(attributes & ~FILE_ATTRIBUTE_READONLY)) ? 0 : -1;
+}
