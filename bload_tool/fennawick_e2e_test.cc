@@ -344,7 +344,54 @@ TEST(WriteFailures, TheInputSurvivesAFailedRewriteOfItself) {
   EXPECT_EQ(files_in(folder), (Files{{"prog.bin", HUNDRED_BYTES}})) << "no temporary file is left either";
 }
 
+// Another name of the same file counts as the input itself: a failed write through it leaves
+// the input as it was. A name differing only in case is another name on Windows alone.
+TEST(WriteFailures, TheInputSurvivesAFailedRewriteThroughAnotherName) {
+  struct OtherName {
+    const char* output;
+    bool hard_link;  // false: the name exists only by the file system ignoring case
+  };
+  for (const OtherName& c : {OtherName{"link.bin", true}, OtherName{"PROG.BIN", false}}) {
+    if (!c.hard_link && !testing_windows_build()) continue;
+    TemporaryFolder folder;
+    create_files(folder, {{"prog.bin", HUNDRED_BYTES}});
+    if (c.hard_link) std::filesystem::create_hard_link(folder.file("prog.bin"), folder.file(c.output));
+    RunOptions options;
+    options.file_size_limit = 10;
+    RunResult result = run_in(folder, "fennawicka", {"prog.bin", c.output}, options);
+    EXPECT_EQ(result.status, 8) << c.output;
+    EXPECT_EQ(result.err, crlf(WORK_BANNER + "Error: can't write program data[" + c.output + "] \n")) << c.output;
+    Files intact = {{"prog.bin", HUNDRED_BYTES}};
+    if (c.hard_link) intact[c.output] = HUNDRED_BYTES;
+    EXPECT_EQ(files_in(folder), intact) << c.output;
+  }
+}
+
+TEST(InPlace, AReadOnlyInputIsRewrittenAndLeftWritable) {
+  TemporaryFolder folder;
+  create_files(folder, {{"prog.bin", PROGRAM}});
+  chmod(folder.file("prog.bin").c_str(), 0444);  // on Windows: the read-only attribute
+  RunResult result = run_in(folder, "fennawicka", {"prog.bin"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out, crlf(report("8100H , Load byte size=6H  ,Run address=8100H ", "prog.bin")));
+  EXPECT_EQ(files_in(folder), (Files{{"prog.bin", HEADER + PROGRAM}}));
+  struct stat status;
+  ASSERT_EQ(stat(folder.file("prog.bin").c_str(), &status), 0);
+  EXPECT_NE(status.st_mode & S_IWUSR, 0u);
+}
+
+TEST(InPlace, OnWindowsANameDifferingInCaseReplacesTheInputUnderItsOwnName) {
+  if (!testing_windows_build()) GTEST_SKIP() << "only Windows ignores the case of names";
+  TemporaryFolder folder;
+  create_files(folder, {{"prog.bin", PROGRAM}});
+  RunResult result = run_in(folder, "fennawicka", {"prog.bin", "PROG.BIN"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out, crlf(report("8100H , Load byte size=6H  ,Run address=8100H ", "PROG.BIN")));
+  EXPECT_EQ(files_in(folder), (Files{{"prog.bin", HEADER + PROGRAM}}));
+}
+
 TEST(Inputs, APipeCannotBeMeasured) {
+  if (testing_windows_build()) GTEST_SKIP() << "/dev/stdin is the program's own standard input only on POSIX";
   TemporaryFolder folder;
   RunOptions options;
   options.input = "abc";
@@ -369,6 +416,7 @@ TEST(Streams, ARedirectedReportHoldsNoBanner) {
 }
 
 TEST(OutputMode, AWrittenFileIsMadeReadableAndWritable) {
+  if (testing_windows_build()) GTEST_SKIP() << "Unix permission bits; Windows refuses to write a read-only file";
   if (geteuid() != 0) GTEST_SKIP() << "only the superuser can write into a read-only file";
   TemporaryFolder folder;
   create_files(folder, source_and("prog.bin", "old"));

@@ -249,6 +249,7 @@ TEST_F(Quilmore, SegmentRecordsAndOverlapsReachTheImage) {
 }
 
 TEST_F(Quilmore, ANameWithShiftJisBytesIsUsedByteForByte) {
+  if (testing_windows_build()) GTEST_SKIP() << "Windows names pass through the ANSI code page, not byte for byte";
   // "prog." followed by ソ (83H 5CH): the 5CH stops the search for the extension's dot.
   const std::string name = "prog.\x83\x5C";
   write_file(in_folder(name), hex_file(0x100, 0x10F));
@@ -337,6 +338,7 @@ TEST_F(Quilmore, AFailedWriteOverTheInputLeavesTheInputIntact) {
 }
 
 TEST_F(Quilmore, ASpecialFileIsWrittenDirectly) {
+  if (testing_windows_build()) GTEST_SKIP() << "/dev/stdout is the program's own standard output only on POSIX";
   // Standard output is a pipe: the image goes into it ahead of the buffered report.
   write_file(in_folder("text.hex"), record(0x41, "ABC") + END_OF_FILE);
   RunResult result = run("quilmore", {"-o/dev/stdout", "text.hex"});
@@ -345,6 +347,7 @@ TEST_F(Quilmore, ASpecialFileIsWrittenDirectly) {
 }
 
 TEST_F(Quilmore, TheOutputBecomesReadableAndWritableKeepingItsOtherBits) {
+  if (testing_windows_build()) GTEST_SKIP() << "Unix permission bits; Windows refuses to write a read-only file";
   if (geteuid() != 0) GTEST_SKIP() << "only root can open a read-only file for writing";
   write_file(in_folder("prog.bin"), "old");
   chmod(in_folder("prog.bin").c_str(), 0404);

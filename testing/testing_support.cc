@@ -96,6 +96,8 @@ std::string program_path(const std::string& name) {
          environment_or("TOOLSET_EXE_SUFFIX", "");
 }
 
+bool testing_windows_build() { return environment_or("TOOLSET_EXE_SUFFIX", "") == ".exe"; }
+
 // The command line: the runner's words (if any), then the program and its arguments.
 static std::vector<std::string> command_line(const std::string& name, const std::vector<std::string>& arguments) {
   std::vector<std::string> words;

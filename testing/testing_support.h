@@ -67,6 +67,11 @@ struct RunOptions {
 // tests at another build (the Windows one); by default they run this build's programs.
 std::string program_path(const std::string& name);
 
+// Whether the programs under test are the Windows build (TOOLSET_EXE_SUFFIX is .exe), whose
+// files carry attributes instead of permission bits and whose names pass through the ANSI
+// code page: tests of POSIX-only behaviour skip themselves there.
+bool testing_windows_build();
+
 // Runs a built program with the arguments. TOOLSET_RUNNER in the environment (such as wine)
 // is put in front of the command.
 RunResult run_program(const std::string& name, const std::vector<std::string>& arguments,
