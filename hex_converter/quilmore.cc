@@ -28,20 +28,6 @@ const MessagePair* refused_range() {
   return nullptr;
 }
 
-// The output name: -o as given, the input name with a new extension, or the -o name with the
-// -k extension. 0, or -1 after the message when the name would not fit its buffer.
-int settle_output_name(const char* input_name) {
-  int result = 0;
-  if (output_name[0] == '\0') {
-    result = copy_text(output_name, sizeof output_name, input_name);
-    if (result == 0) result = derive_output_name(output_name, sizeof output_name);
-  } else if (output_extension[0] != '\0') {
-    result = derive_output_name(output_name, sizeof output_name);
-  }
-  if (result != 0) print_error(output_name_too_long);
-  return result;
-}
-
 // Writes size bytes of the image from start and completes the file: 0, or -1 when not all
 // of them reached it (always for a negative size).
 int store_image(std::int32_t start, std::int32_t size) {
@@ -83,6 +69,18 @@ int convert(const char* input_name) {
 }
 
 }  // namespace
+
+int settle_output_name(const char* input_name) {
+  int result = 0;
+  if (output_name[0] == '\0') {
+    result = copy_text(output_name, sizeof output_name, input_name);
+    if (result == 0) result = derive_output_name(output_name, sizeof output_name);
+  } else if (output_extension[0] != '\0') {
+    result = derive_output_name(output_name, sizeof output_name);
+  }
+  if (result != 0) print_error(output_name_too_long);
+  return result;
+}
 
 void print_usage() {
   console_write(STANDARD_OUTPUT, in_language(usage_text));

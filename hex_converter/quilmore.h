@@ -10,6 +10,10 @@ constexpr int STATUS_SHORT_WRITE = 8;  // the image did not reach the output fil
 // The help screen, in the language in force, on standard output.
 void print_usage();
 
+// Settles output_name: the -o name as given, the input name with a new extension, or the -o
+// name with the -k extension. 0, or -1 after the message when the name would not fit its buffer.
+int settle_output_name(const char* input_name);
+
 // Runs one conversion and returns the exit status. The language switch must hold the
 // build default.
 int run_quilmore(int argc, char* argv[]);
