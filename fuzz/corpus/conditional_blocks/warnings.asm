@@ -1,0 +1,6 @@
+ENDIF
+IF
+IF NOT
+IF BASIC
+END
+nop

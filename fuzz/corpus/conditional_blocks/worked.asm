@@ -1,0 +1,13 @@
+	org 100h
+	IF CPM
+	ld c,9
+	IF NOT BASIC
+	call 5
+	ENDIF
+	ENDIF
+	IF BASIC
+	IF DEBUG
+	ld a,1
+	ENDIF
+	ENDIF
+	END

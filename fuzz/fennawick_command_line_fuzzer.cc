@@ -1,0 +1,125 @@
+// Fuzz target: fennawick's command line. The fuzz bytes, split at NUL bytes, are the arguments
+// after the program name; they run through the real entry (positional pass, option scan, value
+// checks, output-name settling), once for each build default. The file builder is replaced
+// here by a stand-in that checks the request it is handed and writes nothing, so no run reads
+// or writes a file. A request must carry only values that passed their checks and an output
+// name that follows the naming rule and fits its buffer; a name that does not fit is refused,
+// never cut short.
+#include <cstring>
+
+#include "bload_file.h"
+#include "command_line.h"
+#include "console.h"
+#include "fennawick.h"
+#include "fuzz_support.h"
+#include "language.h"
+#include "options.h"
+
+namespace {
+
+constexpr std::int32_t VALUE_LIMIT = 0xFFFF;  // the first value the checks refuse (-j's too)
+constexpr std::uint16_t DEFAULT_ADDRESS = 0x8100;
+constexpr int BUILDER_STATUS = 42;  // what the stand-in answers, to be told from the entry's own
+
+bool builder_called;
+
+void check_value(const HexOption& option, std::uint16_t passed, std::uint16_t fallback, const char* letter) {
+  std::string name = std::string("-") + letter;
+  if (!option.given) {
+    if (passed != fallback) fail(name + " not given, yet its value was changed");
+    return;
+  }
+  if (option.value < 0 || option.value >= VALUE_LIMIT) fail(name + " value " + std::to_string(option.value) + " passed");
+  if (passed != static_cast<std::uint16_t>(option.value)) fail(name + " value not passed on as given");
+}
+
+bool no_output_name_given() { return given_output_name == nullptr || given_output_name[0] == '\0'; }
+
+bool output_name_is_derived() {
+  return no_output_name_given() || (extension_text != nullptr && extension_text[0] != '\0');
+}
+
+// The output name the naming rule gives for the file names and -k text of the scan: the given
+// name as it stands, or the given or input name with a new extension (an empty name stays empty).
+std::string expected_output_name() {
+  if (!output_name_is_derived()) return given_output_name;
+  std::string base = no_output_name_given() ? input_name : given_output_name;
+  return base.empty() ? base : derived_name(base, extension_text != nullptr ? extension_text : "");
+}
+
+// A name the program builds must fit its buffer before and after its new extension, or the
+// command line is refused.
+bool output_name_must_be_refused() {
+  if (!output_name_is_derived()) return false;
+  std::size_t base_length = std::strlen(no_output_name_given() ? input_name : given_output_name);
+  return base_length >= OUTPUT_NAME_SIZE || expected_output_name().size() >= OUTPUT_NAME_SIZE;
+}
+
+bool values_in_range() {
+  for (const HexOption* option : {&org_option, &run_option, &size_option, &jump_option}) {
+    if (option->given && (option->value < 0 || option->value >= VALUE_LIMIT)) return false;
+  }
+  return extension_text == nullptr || std::strlen(extension_text) < OUTPUT_EXTENSION_SIZE;
+}
+
+}  // namespace
+
+int write_bload_file(const BloadRequest& request) {
+  builder_called = true;
+  check(input_name != nullptr && request.input_name == input_name, "the builder was not given the input name");
+  check(std::strlen(output_extension) < OUTPUT_EXTENSION_SIZE, "the -k text is not terminated inside its buffer");
+  check(extension_text == nullptr || std::strcmp(output_extension, extension_text) == 0,
+        "the -k text was not taken as given");
+  check(!output_name_must_be_refused(), "an output name longer than its buffer was built");
+  std::string expected = expected_output_name();
+  if (expected != request.output_name) {
+    fail("output name " + std::string(request.output_name) + ", the naming rule gives " + expected);
+  }
+  check_value(org_option, request.org, DEFAULT_ADDRESS, "o");
+  check_value(run_option, request.run_address, DEFAULT_ADDRESS, "r");
+  check_value(size_option, request.load_size, 0, "s");
+  check_value(jump_option, request.jump_target, 0, "j");
+  check(request.load_size_given == size_option.given && request.jump_given == jump_option.given &&
+            request.bds_c_jump == bds_c_jump_requested,
+        "an option's flag was not passed on");
+  return BUILDER_STATUS;
+}
+
+namespace {
+
+// Scans the refused command line again: when its names, options and values are all sound,
+// only an output name that does not fit may have been the reason.
+void check_refusal(ArgumentVector& arguments) {
+  reset_options();
+  if (take_file_names(arguments.count(), arguments.values()) != 0 || input_name == nullptr ||
+      scan_options(arguments.count(), arguments.values()) != 0 || !values_in_range()) {
+    return;
+  }
+  if (!output_name_must_be_refused()) fail("a sound command line was refused; output name " + expected_output_name());
+}
+
+void check_run(ArgumentVector& arguments, int build_default) {
+  start_language(build_default);
+  builder_called = false;
+  int status = run_fennawick(arguments.count(), arguments.values());
+  console_finish();
+  if (arguments.count() == 1) {
+    if (status != STATUS_HELP_SHOWN || builder_called) fail("no argument, yet status " + std::to_string(status));
+    return;
+  }
+  if (builder_called) {
+    check(status == BUILDER_STATUS, "the builder's status was not returned");
+    return;
+  }
+  if (status != STATUS_REFUSED) fail("status " + std::to_string(status) + " for a refused command line");
+  check_refusal(arguments);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  ArgumentVector arguments("fennawick", data, size);
+  check_run(arguments, 0);
+  check_run(arguments, 1);
+  return 0;
+}
