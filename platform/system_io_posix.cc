@@ -47,18 +47,6 @@ long system_read(int handle, void* bytes, std::size_t length) {
   return static_cast<long>(count);
 }
 
-long system_read_all(int handle, void* bytes, std::size_t length) {
-  char* next = static_cast<char*>(bytes);
-  std::size_t total = 0;
-  while (total < length) {
-    long count = system_read(handle, next + total, length - total);
-    if (count < 0) return -1;
-    if (count == 0) break;
-    total += static_cast<std::size_t>(count);
-  }
-  return static_cast<long>(total);
-}
-
 long system_seek_to_end(int handle) { return static_cast<long>(lseek(handle, 0, SEEK_END)); }
 
 int system_seek_to_start(int handle) { return lseek(handle, 0, SEEK_SET) == 0 ? 0 : -1; }
@@ -98,10 +86,6 @@ int output_file_create(OutputFile* file, const char* name, const char* input_nam
     } while (file->handle < 0 && errno == EINTR);
   }
   return file->handle < 0 ? -1 : 0;
-}
-
-int output_file_write(OutputFile* file, const void* bytes, std::size_t length) {
-  return system_write_all(file->handle, bytes, length);
 }
 
 int output_file_finish(OutputFile* file) {

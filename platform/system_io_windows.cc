@@ -113,18 +113,6 @@ long system_read(int handle, void* bytes, std::size_t length) {
   return GetLastError() == ERROR_BROKEN_PIPE ? 0 : -1;  // a pipe whose writer has gone has ended
 }
 
-long system_read_all(int handle, void* bytes, std::size_t length) {
-  char* next = static_cast<char*>(bytes);
-  std::size_t total = 0;
-  while (total < length) {
-    long count = system_read(handle, next + total, length - total);
-    if (count < 0) return -1;
-    if (count == 0) break;
-    total += static_cast<std::size_t>(count);
-  }
-  return static_cast<long>(total);
-}
-
 long system_seek_to_end(int handle) {
   HANDLE file = system_handle(handle);
   LARGE_INTEGER zero = {}, end;
@@ -210,10 +198,6 @@ int output_file_create(OutputFile* file, const char* name, const char* input_nam
   }
   if (existing != INVALID_HANDLE_VALUE) CloseHandle(existing);
   return file->handle < 0 ? -1 : 0;
-}
-
-int output_file_write(OutputFile* file, const void* bytes, std::size_t length) {
-  return system_write_all(file->handle, bytes, length);
 }
 
 // Moves the complete replacement over the input and gives it the input's attributes. A
