@@ -12,10 +12,10 @@ namespace {
 // Most bytes handed to one ReadFile or WriteFile, whose counts are 32 bits wide.
 constexpr std::size_t MAX_TRANSFER = 1u << 30;
 
-// The attributes SetFileAttributesW accepts.
+// The attributes SetFileAttributesW sets, besides "normal", which stands alone.
 constexpr DWORD SETTABLE_ATTRIBUTES = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
-                                      FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NORMAL | FILE_ATTRIBUTE_TEMPORARY |
-                                      FILE_ATTRIBUTE_OFFLINE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+                                      FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_TEMPORARY | FILE_ATTRIBUTE_OFFLINE |
+                                      FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
 
 // Room for the longest prefix a path gets in front of its absolute form.
 constexpr std::size_t PREFIX_ROOM = 8;
