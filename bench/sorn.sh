@@ -1,6 +1,7 @@
 #!/bin/sh
 # Speed and peak memory of sorn on a large generated assembler source (50 MB or more), against
-# cat of the same file in the same run, for both targets. Usage: bench/sorn.sh [build folder]
+# cat of the same file in the same run, and against the floor of any CR LF writer
+# (bench/crlf_floor.c: read, memchr, memcpy, write), for both targets. Usage: bench/sorn.sh [build folder]
 set -eu
 tool=sorn
 . "$(dirname "$0")/common.sh"
@@ -36,9 +37,12 @@ done
 size=$(wc -c < source.asm)
 echo "source: $size bytes, $(wc -l < source.asm) lines"
 
+cc -O2 -o crlf_floor "$root/bench/crlf_floor.c"
+
 hyperfine --warmup 3 --runs 20 -N --export-json times.json --output=null \
   --command-name sorn-cpm "$program source.asm -cpm" \
   --command-name sorn-basic "$program source.asm -basic" \
+  --command-name crlf-floor "./crlf_floor source.asm" \
   --command-name cat "cat source.asm"
 
 python3 - times.json "$size" <<'PY'
@@ -50,5 +54,5 @@ for name, median in runs.items():
 PY
 
 printf 'peak resident memory, KB: sorn %s (source of %s bytes), sorn on a 1 KB source %s, cat %s\n' \
-  "$(peak_memory "$program" source.asm -cpm)" "$size" "$(head -c 1000 source.asm > small.asm; peak "$program" small.asm -cpm)" \
+  "$(peak_memory "$program" source.asm -cpm)" "$size" "$(head -c 1000 source.asm > small.asm; peak_memory "$program" small.asm -cpm)" \
   "$(peak_memory cat source.asm)"

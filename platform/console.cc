@@ -46,16 +46,17 @@ void flush(StreamBuffer& buffer) {
 // Copies the text to out, every line feed as CR LF; returns the end of what was written.
 char* copy_translating_line_feeds(char* out, const char* text, std::size_t length) {
   const char* end = text + length;
-  while (const char* line_feed = static_cast<const char*>(std::memchr(text, '\n', static_cast<std::size_t>(end - text)))) {
-    std::size_t run = static_cast<std::size_t>(line_feed - text);
-    std::memcpy(out, text, run);
-    out += run;
+  while (text < end) {
+    const char* line_feed = static_cast<const char*>(std::memchr(text, '\n', static_cast<std::size_t>(end - text)));
+    const char* stop = line_feed ? line_feed : end;
+    std::memcpy(out, text, static_cast<std::size_t>(stop - text));
+    out += stop - text;
+    if (line_feed == nullptr) break;
     *out++ = '\r';
     *out++ = '\n';
     text = line_feed + 1;
   }
-  std::memcpy(out, text, static_cast<std::size_t>(end - text));
-  return out + (end - text);
+  return out;
 }
 
 void append_text(StreamBuffer& buffer, const char* text, std::size_t length) {
