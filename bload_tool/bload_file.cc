@@ -106,7 +106,6 @@ int write_bload_file(const BloadRequest& request) {
   int status = read_whole_input(request.input_name, &length);
   if (status == STATUS_DONE) status = write_output(request, length);
   if (status != STATUS_DONE) return status;
-  if (file_make_read_write(request.output_name) != 0) console_write(STANDARD_OUTPUT, mode_change_failed);
-  console_print(STANDARD_OUTPUT, output_done, request.output_name);
+  finish_written_file(request.output_name);
   return STATUS_DONE;
 }

@@ -2,6 +2,7 @@
 
 #include "common_messages.h"
 #include "console.h"
+#include "system_io.h"
 
 static const char BELL = 7;
 static const char* const AUTHOR_NOTICE = "by the tov MSX toolset developers";
@@ -31,6 +32,13 @@ void print_language_help(void) {
 
 void print_version_banner(const ToolIdentity& tool) {
   console_print(STANDARD_OUTPUT, "\n     tov %s ver %s for %s %s\n", tool.name, tool.version, PLATFORM_NAME, AUTHOR_NOTICE);
+}
+
+void finish_written_file(const char* name) {
+  if (file_make_read_write(name) != 0) {
+    console_write(STANDARD_OUTPUT, "Error: Unable to change file mode(read and write).\n");
+  }
+  console_print(STANDARD_OUTPUT, "output [%s]\n", name);
 }
 
 void print_work_banner(const ToolIdentity& tool) {

@@ -24,3 +24,7 @@ void print_version_banner(const ToolIdentity& tool);
 
 // The two lines written to standard error once the output file is open.
 void print_work_banner(const ToolIdentity& tool);
+
+// The last step of both tools: makes the written file readable and writable (a failure is
+// reported and changes nothing else) and reports its name, on standard output.
+void finish_written_file(const char* name);

@@ -50,8 +50,7 @@ int write_image(const char* input_name, std::int32_t start, std::int32_t end) {
     console_print(STANDARD_OUTPUT, write_failed, output_name);
     return STATUS_SHORT_WRITE;
   }
-  if (file_make_read_write(output_name) != 0) console_write(STANDARD_OUTPUT, mode_change_failed);
-  console_print(STANDARD_OUTPUT, output_done, output_name);
+  finish_written_file(output_name);
   return STATUS_DONE;
 }
 
