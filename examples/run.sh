@@ -2,7 +2,9 @@
 # The bundled example, end to end, with the programs of a build folder (default: build):
 # hello.asm prepared by sorn for both targets, the assembled MSX-BASIC program (hello_basic.hex,
 # made by a Z80 assembler from sorn's output) turned into a binary image by quilmore, and that
-# image into a BLOAD file by fennawick, with and without a jump planted at its start.
+# image into a BLOAD file by fennawick, with and without a jump planted at its start; at the end
+# both programs run on emulated Z80 machines (MSX-BASIC and CP/M) and print their greeting, when
+# the build made the emulator runner (testing/msx_run, which needs libz80ex-dev).
 # Everything it writes goes to <build folder>/example/.
 set -eu
 examples=$(cd "$(dirname "$0")" && pwd)
@@ -36,6 +38,15 @@ step "$bin/fennawicka" -j8104 hello.img hello_j.bin
 show_bytes hello_j.bin 16
 step "$bin/fennawicka" -b hello.img hello_b.bin
 show_bytes hello_b.bin 16
+
+echo
+echo "== on emulated Z80 machines: hello_j.bin as BLOAD loads and runs it on MSX-BASIC, hello_cpm.COM on CP/M"
+if [ -x "$build/testing/msx_run" ]; then
+  step "$build/testing/msx_run" basic hello_j.bin
+  step "$build/testing/msx_run" cpm hello_cpm.COM
+else
+  echo "(not run: $build/testing/msx_run was not built; it needs libz80ex, Debian package libz80ex-dev)"
+fi
 
 echo
 echo "Files written to $out:"

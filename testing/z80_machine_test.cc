@@ -159,8 +159,8 @@ class Z80Files : public ::testing::Test {
   }
   // Runs fennawicka with the options on a payload and returns the BLOAD file it wrote.
   std::string bload_file_of(const std::string& payload, std::vector<std::string> options) {
-    write_file(folder_.file("payload.bin"), payload);
-    options.insert(options.end(), {"payload.bin", "PAYLOAD.BIN"});
+    write_file(folder_.file("payload.img"), payload);
+    options.insert(options.end(), {"payload.img", "PAYLOAD.BIN"});
     RunResult made = run("fennawicka", options);
     EXPECT_EQ(made.status, 0) << made.out << made.err;
     return read_file(folder_.file("PAYLOAD.BIN"));
