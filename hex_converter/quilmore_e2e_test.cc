@@ -427,6 +427,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{GOOD, {"missing.hex"}, "file cannot open[missing.hex]\n", "ファイルが開けません。[missing.hex]\n"},
         RefusalCase{GOOD, {"."}, "file cannot open[.]\n", "ファイルが開けません。[.]\n"},
         RefusalCase{GOOD, {""}, "file cannot open[]\n", "ファイルが開けません。[]\n"},
+        RefusalCase{GOOD, {"no\nsuch.hex"}, "file cannot open[no\nsuch.hex]\n", "ファイルが開けません。[no\nsuch.hex]\n"},
         RefusalCase{"\n" + GOOD, {"in.hex"}, "intel hex file syntax error\n", "インテルヘキサファイル文法エラー\n"},
         RefusalCase{":02010000AABB99\n", {"in.hex"}, "intel hex file sum check error \n",
                     "インテルヘキサファイル チェックサムエラー\n"},

@@ -40,6 +40,13 @@ TEST_F(ConsoleTest, FormatsTheConversionsOfTheMessages) {
             "[prog.hex]'prog.''ab''-x'0 -1 2147483647 87f6 ABC start=FFFF , ad_end=0  ,size=0xFFFF0002 (-65534)\r\n100%");
 }
 
+// A file name may hold a line feed: it comes out as CR LF like one of the format's own, and a
+// precision counts the characters of the argument, not the bytes written for them.
+TEST_F(ConsoleTest, LineFeedsInsideArgumentsBecomeCarriageReturnLineFeedToo) {
+  console_print(STANDARD_ERROR, "[%s][%.3s][%c]", "a\nb", "\nxyz", '\n');
+  EXPECT_EQ(streams_.err(), "[a\r\nb][\r\nxy][\r\n]");
+}
+
 TEST_F(ConsoleTest, HexadecimalIsThirtyTwoBitsWide) {
   console_print(STANDARD_ERROR, "%x %lX", -1, -2L);
   EXPECT_EQ(streams_.err(), "ffffffff FFFFFFFE");
