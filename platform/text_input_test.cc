@@ -47,6 +47,9 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"LoneCarriageReturnIsNothing", "\r", {}},
         TextCase{"EndMarkEndsTheInput", "a\nb\x1A" "c\n", {"a\n", "b"}},
         TextCase{"EndMarkFirst", "\x1A" "a\n", {}},
+        // More text after the mark than the first block read holds: the next block is not read.
+        TextCase{"EndMarkEndsTheWholeInputNotOnlyItsBlock", "a\n\x1A" + std::string(TEXT_INPUT_BUFFER_SIZE, 'b') + "\n",
+                 {"a\n"}},
         TextCase{"NulAndHighBytesPass", std::string("a\0b\xFF\n", 5), {std::string("a\0b\xFF\n", 5)}},
         TextCase{"LineOf998FitsOnePiece", std::string(998, 'x') + "\n", {std::string(998, 'x') + "\n"}},
         TextCase{"LineOf999LeavesTheLineFeed", x999 + "\n", {x999, "\n"}},
