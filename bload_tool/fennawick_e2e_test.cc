@@ -345,26 +345,30 @@ TEST(WriteFailures, TheInputSurvivesAFailedRewriteOfItself) {
 }
 
 // Another name of the same file counts as the input itself: a failed write through it leaves
-// the input as it was. A name differing only in case is another name on Windows alone.
-TEST(WriteFailures, TheInputSurvivesAFailedRewriteThroughAnotherName) {
-  struct OtherName {
-    const char* output;
-    bool hard_link;  // false: the name exists only by the file system ignoring case
-  };
-  for (const OtherName& c : {OtherName{"link.bin", true}, OtherName{"PROG.BIN", false}}) {
-    if (!c.hard_link && !testing_windows_build()) continue;
-    TemporaryFolder folder;
-    create_files(folder, {{"prog.bin", HUNDRED_BYTES}});
-    if (c.hard_link) std::filesystem::create_hard_link(folder.file("prog.bin"), folder.file(c.output));
-    RunOptions options;
-    options.file_size_limit = 10;
-    RunResult result = run_in(folder, "fennawicka", {"prog.bin", c.output}, options);
-    EXPECT_EQ(result.status, 8) << c.output;
-    EXPECT_EQ(result.err, crlf(WORK_BANNER + "Error: can't write program data[" + c.output + "] \n")) << c.output;
-    Files intact = {{"prog.bin", HUNDRED_BYTES}};
-    if (c.hard_link) intact[c.output] = HUNDRED_BYTES;
-    EXPECT_EQ(files_in(folder), intact) << c.output;
-  }
+// the input as it was, and no temporary file behind. The caller has made the other name.
+void expect_input_survives_failed_rewrite_through(const TemporaryFolder& folder, const std::string& output,
+                                                  const Files& intact) {
+  RunOptions options;
+  options.file_size_limit = 10;
+  RunResult result = run_in(folder, "fennawicka", {"prog.bin", output}, options);
+  EXPECT_EQ(result.status, 8);
+  EXPECT_EQ(result.err, crlf(WORK_BANNER + "Error: can't write program data[" + output + "] \n"));
+  EXPECT_EQ(files_in(folder), intact);
+}
+
+TEST(WriteFailures, TheInputSurvivesAFailedRewriteThroughAHardLink) {
+  TemporaryFolder folder;
+  create_files(folder, {{"prog.bin", HUNDRED_BYTES}});
+  std::filesystem::create_hard_link(folder.file("prog.bin"), folder.file("link.bin"));
+  expect_input_survives_failed_rewrite_through(folder, "link.bin",
+                                               {{"prog.bin", HUNDRED_BYTES}, {"link.bin", HUNDRED_BYTES}});
+}
+
+TEST(WriteFailures, OnWindowsTheInputSurvivesAFailedRewriteThroughANameDifferingInCase) {
+  if (!testing_windows_build()) GTEST_SKIP() << "only Windows ignores the case of names: PROG.BIN is another file here";
+  TemporaryFolder folder;
+  create_files(folder, {{"prog.bin", HUNDRED_BYTES}});
+  expect_input_survives_failed_rewrite_through(folder, "PROG.BIN", {{"prog.bin", HUNDRED_BYTES}});
 }
 
 TEST(InPlace, AReadOnlyInputIsRewrittenAndLeftWritable) {
@@ -388,6 +392,33 @@ TEST(InPlace, OnWindowsANameDifferingInCaseReplacesTheInputUnderItsOwnName) {
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.out, crlf(report("8100H , Load byte size=6H  ,Run address=8100H ", "PROG.BIN")));
   EXPECT_EQ(files_in(folder), (Files{{"prog.bin", HEADER + PROGRAM}}));
+}
+
+// The input is measured, then its read comes back short: the system ends it early (as for a
+// file cut short meanwhile) or fails it. strace does that to every read of the input.
+TEST(Inputs, AShortReadIsStatusEightAndTouchesNoOutput) {
+  std::string unavailable = strace_unavailable_reason();
+  if (!unavailable.empty()) GTEST_SKIP() << unavailable;
+  struct ReadFault {
+    const char* injected;
+    const char* program;
+    const char* err;
+  };
+  const Files before = source_and("prog.bin", "old");
+  for (const ReadFault& c : {ReadFault{"read:retval=0", "fennawicka", "Error: can't read data.6 bytes[prog.com] \n"},
+                             ReadFault{"read:error=EIO", "fennawick", "エラー: 6バイトのデータが読み込めません。[prog.com]\n"}}) {
+    TemporaryFolder folder;
+    create_files(folder, before);
+    RunOptions options;
+    options.directory = folder.path();
+    std::vector<std::string> strace_options = {"-P", folder.file("prog.com"), "-e", "trace=read",
+                                               "-e", std::string("inject=") + c.injected};
+    RunResult result = run_program_under_strace(strace_options, c.program, {"prog.com"}, options);
+    EXPECT_EQ(result.status, 8) << c.injected;
+    EXPECT_EQ(result.out, "") << c.injected;
+    EXPECT_EQ(result.err, crlf(sjis(c.err))) << c.injected;
+    EXPECT_EQ(files_in(folder), before) << c.injected;
+  }
 }
 
 TEST(Inputs, APipeCannotBeMeasured) {
