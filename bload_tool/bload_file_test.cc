@@ -215,16 +215,6 @@ TEST_F(BloadFileTest, AnInputThatCannotBeMeasuredIsASeekError) {
   EXPECT_FALSE(file_exists(output()));
 }
 
-// A kernel attribute file claims a length of a whole page but delivers only a few bytes.
-TEST_F(BloadFileTest, AShortReadIsStatusEight) {
-  const std::string name = "/sys/kernel/mm/transparent_hugepage/enabled";
-  if (!file_exists(name)) GTEST_SKIP() << "no " << name << " here";
-  romanized_messages = 0;
-  EXPECT_EQ(write_bload_file(request_for(name, output())), STATUS_SHORT_TRANSFER);
-  EXPECT_EQ(streams_.err(), crlf(sjis("エラー: 4096バイトのデータが読み込めません。[" + name + "]\n")));
-  EXPECT_FALSE(file_exists(output()));
-}
-
 TEST_F(BloadFileTest, AFailedHeaderWriteIsStatusEight) {
   write_file(input(), "abc");
   EXPECT_EQ(write_bload_file(request_for(input(), "/dev/full")), STATUS_SHORT_TRANSFER);

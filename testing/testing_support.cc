@@ -156,6 +156,22 @@ RunResult run_program(const std::string& name, const std::vector<std::string>& a
   return run_command(command_line(name, arguments), options);
 }
 
+std::string strace_unavailable_reason() {
+  if (testing_windows_build()) return "strace traces this system's programs, not the Windows build";
+  if (!command_exists("strace")) return "strace is not installed (Debian package strace)";
+  if (run_command({"strace", "-o", "/dev/null", "true"}).status != 0) return "strace may not trace processes here";
+  return "";
+}
+
+RunResult run_program_under_strace(const std::vector<std::string>& strace_options, const std::string& name,
+                                   const std::vector<std::string>& arguments, const RunOptions& options) {
+  std::vector<std::string> words = {"strace", "-o", "/dev/null"};
+  words.insert(words.end(), strace_options.begin(), strace_options.end());
+  words.push_back(program_path(name));
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  return run_command(words, options);
+}
+
 bool command_exists(const std::string& name) {
   std::istringstream path(environment_or("PATH", ""));
   for (std::string folder; std::getline(path, folder, ':');) {

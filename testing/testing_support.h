@@ -77,6 +77,16 @@ bool testing_windows_build();
 RunResult run_program(const std::string& name, const std::vector<std::string>& arguments,
                       const RunOptions& options = RunOptions());
 
+// Why programs cannot be run under strace here, or empty when they can: strace must be
+// installed (Debian package strace) and allowed to trace, and the programs under test must be
+// this system's own, not the Windows build.
+std::string strace_unavailable_reason();
+
+// Runs a built program under strace with the options (such as -e inject=... to make a system
+// call fail), the trace itself discarded. The result is the program's own.
+RunResult run_program_under_strace(const std::vector<std::string>& strace_options, const std::string& name,
+                                   const std::vector<std::string>& arguments, const RunOptions& options = RunOptions());
+
 // Runs any command: the first word is looked up in PATH.
 RunResult run_command(const std::vector<std::string>& words, const RunOptions& options = RunOptions());
 
