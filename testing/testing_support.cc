@@ -165,7 +165,10 @@ std::string strace_unavailable_reason() {
 
 RunResult run_program_under_strace(const std::vector<std::string>& strace_options, const std::string& name,
                                    const std::vector<std::string>& arguments, const RunOptions& options) {
-  std::vector<std::string> words = {"strace", "-o", "/dev/null"};
+  // LeakSanitizer cannot run in a traced process (the sanitize preset): its check is left out.
+  std::string sanitizer_options = environment_or("ASAN_OPTIONS", "");
+  if (!sanitizer_options.empty()) sanitizer_options += ":";
+  std::vector<std::string> words = {"strace", "-o", "/dev/null", "-E", "ASAN_OPTIONS=" + sanitizer_options + "detect_leaks=0"};
   words.insert(words.end(), strace_options.begin(), strace_options.end());
   words.push_back(program_path(name));
   words.insert(words.end(), arguments.begin(), arguments.end());
