@@ -5,9 +5,10 @@
 // and under the sanitizers alike. A broken invariant aborts, as under the fuzzer, after the
 // input has been named.
 //
-// The handles are set up as libFuzzer sets them for -close_fd_mask=3, which every target asks
-// for: the programs' console output goes to /dev/null, while the target's reports and the
-// sanitizers' go to a copy of standard error.
+// The programs' standard output goes to /dev/null; their standard error stays, so that a
+// sanitizer report reaches it. The names of the inputs, the target's own reports and
+// AddressSanitizer's go to a copy of standard error, which a target capturing the console
+// (conditional_blocks) leaves alone.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -18,12 +19,11 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
-#include <string>
 #include <vector>
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv);
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
-// Present only in a build with a sanitizer.
+// Present only in a build with AddressSanitizer.
 extern "C" void __sanitizer_set_report_fd(void* fd) __attribute__((weak));
 
 namespace {
@@ -56,16 +56,15 @@ void replay(const std::filesystem::path& file) {
   LLVMFuzzerTestOneInput(data.get(), bytes.size());
 }
 
-void send_console_to_null() {
-  int errors = dup(STDERR_FILENO);
-  FILE* copy = errors >= 0 ? fdopen(errors, "w") : nullptr;
-  if (copy == nullptr) return;  // everything stays on standard error
-  report = copy;
-  setvbuf(report, nullptr, _IONBF, 0);
-  if (__sanitizer_set_report_fd) __sanitizer_set_report_fd(reinterpret_cast<void*>(static_cast<std::intptr_t>(errors)));
+void set_up_handles() {
+  int copy = dup(STDERR_FILENO);
+  if (FILE* stream = copy >= 0 ? fdopen(copy, "w") : nullptr) {
+    report = stream;
+    setvbuf(report, nullptr, _IONBF, 0);
+    if (__sanitizer_set_report_fd) __sanitizer_set_report_fd(reinterpret_cast<void*>(static_cast<std::intptr_t>(copy)));
+  }
   int null = open("/dev/null", O_WRONLY);
   dup2(null, STDOUT_FILENO);
-  dup2(null, STDERR_FILENO);
   close(null);
 }
 
@@ -73,7 +72,7 @@ void send_console_to_null() {
 
 int main(int argc, char** argv) {
   LLVMFuzzerInitialize(&argc, &argv);
-  send_console_to_null();
+  set_up_handles();
   std::size_t replayed = 0;
   for (int index = 1; index < argc; ++index) {
     if (argv[index][0] == '-') continue;  // a libFuzzer flag, such as the one the target added
