@@ -19,15 +19,15 @@ constexpr unsigned char Z80_NOP = 0x00;
 static int read_open_input(int handle, const char* name, long* length) {
   *length = system_seek_to_end(handle);
   if (*length < 0 || system_seek_to_start(handle) != 0) {
-    console_print(STANDARD_ERROR, in_language(input_seek_failed), name);
+    print_message(STANDARD_ERROR, input_seek_failed, name);
     return STATUS_REFUSED;
   }
   if (*length > MAX_INPUT_SIZE) {
-    console_print(STANDARD_ERROR, in_language(input_too_big), name);
+    print_message(STANDARD_ERROR, input_too_big, name);
     return STATUS_REFUSED;
   }
   if (system_read_all(handle, data_buffer, static_cast<std::size_t>(*length)) != *length) {
-    console_print(STANDARD_ERROR, in_language(input_short_read), static_cast<int>(*length), name);
+    print_message(STANDARD_ERROR, input_short_read, static_cast<int>(*length), name);
     return STATUS_SHORT_TRANSFER;
   }
   return STATUS_DONE;
@@ -36,7 +36,7 @@ static int read_open_input(int handle, const char* name, long* length) {
 static int read_whole_input(const char* name, long* length) {
   int handle = system_open_for_reading(name);
   if (handle < 0) {
-    console_print(STANDARD_ERROR, in_language(input_cannot_open), name);
+    print_message(STANDARD_ERROR, input_cannot_open, name);
     return STATUS_REFUSED;
   }
   int status = read_open_input(handle, name, length);
@@ -73,14 +73,14 @@ static void plant_jump_code(const BloadRequest& request) {
 
 // Reports a failed write and closes the output (an output replacing the input is dropped).
 static int abandon_output(const MessagePair& message, const char* name) {
-  console_print(STANDARD_ERROR, in_language(message), name);
+  print_message(STANDARD_ERROR, message, name);
   output_file_abandon(&output_file);
   return STATUS_SHORT_TRANSFER;
 }
 
 static int write_output(const BloadRequest& request, long length) {
   if (output_file_create(&output_file, request.output_name, request.input_name) != 0) {
-    console_print(STANDARD_ERROR, in_language(output_cannot_open), request.output_name);
+    print_message(STANDARD_ERROR, output_cannot_open, request.output_name);
     return STATUS_REFUSED;
   }
   print_work_banner(fennawick_identity);
@@ -95,7 +95,7 @@ static int write_output(const BloadRequest& request, long length) {
   }
   // A failure the system reports only on closing means the data did not reach the file either.
   if (output_file_finish(&output_file) != 0) {
-    console_print(STANDARD_ERROR, in_language(payload_write_failed), request.output_name);
+    print_message(STANDARD_ERROR, payload_write_failed, request.output_name);
     return STATUS_SHORT_TRANSFER;
   }
   return STATUS_DONE;

@@ -14,7 +14,7 @@ constexpr std::uint16_t DEFAULT_ADDRESS = 0x8100;  // ORG and run address unless
 constexpr std::int32_t ADDRESS_LIMIT = 0xFFFF;      // the first value refused
 
 void print_usage(void) {
-  console_write(STANDARD_OUTPUT, in_language(usage_text));
+  write_message(STANDARD_OUTPUT, usage_text);
   print_language_help();
   print_version_banner(fennawick_identity);
   console_write(STANDARD_OUTPUT, "\a");
@@ -98,7 +98,7 @@ int run_fennawick(int argc, char* argv[]) {
     return STATUS_REFUSED;
   }
   if (input_name == nullptr) {
-    console_write(STANDARD_ERROR, in_language(please_input_filename));
+    write_message(STANDARD_ERROR, please_input_filename);
     print_usage();
     return STATUS_REFUSED;
   }

@@ -446,6 +446,31 @@ TEST(Streams, ARedirectedReportHoldsNoBanner) {
   EXPECT_EQ(result.err, crlf(WORK_BANNER));
 }
 
+TEST(Streams, OnATerminalJapaneseTextsFollowTheLocaleAndFileNamesPassAsTheyCame) {
+  if (!terminal_bytes_untestable().empty()) GTEST_SKIP() << terminal_bytes_untestable();
+  TemporaryFolder folder;
+  create_files(folder, SOURCE);
+  const std::string name = "テスト\xFF.com";  // UTF-8, and a byte that no encoding has
+  for (const LocaleCase& locale : TERMINAL_LOCALES) {
+    // Japanese on both streams in one run: the help screen, bell included, and the error.
+    RunResult duplicate = run_in(folder, "fennawick", {"-o8100", "-o8200", "prog.com"}, on_terminals(locale));
+    EXPECT_EQ(duplicate.out, console_text(help("fennawick", false), locale.utf8)) << locale.description;
+    EXPECT_EQ(duplicate.err, console_text("エラー: -o オプションが重複。\n", locale.utf8)) << locale.description;
+    EXPECT_EQ(duplicate.status, 255) << locale.description;
+    RunResult missing = run_in(folder, "fennawick", {name}, on_terminals(locale));
+    EXPECT_EQ(missing.err, console_text("エラー: ファイルが開けません。[", locale.utf8) + name + "]\r\n")
+        << locale.description;
+    EXPECT_EQ(missing.out, "") << locale.description;
+    EXPECT_EQ(missing.status, 255) << locale.description;
+    RunResult romanized = run_in(folder, "fennawicka", {"-b", "prog.com"}, on_terminals(locale));
+    EXPECT_EQ(romanized.out, crlf("ORG=8100H , Load byte size=6H  ,Run address=8100H \n"
+                                  "write jump initial address[87f6H] for BDS C+MSX-BASIC fixed C.CCC\n"
+                                  "output [prog.bin]\n"))
+        << locale.description;
+    EXPECT_EQ(romanized.err, crlf(WORK_BANNER)) << locale.description;
+  }
+}
+
 TEST(OutputMode, AWrittenFileIsMadeReadableAndWritable) {
   if (testing_windows_build()) GTEST_SKIP() << "Unix permission bits; Windows refuses to write a read-only file";
   if (geteuid() != 0) GTEST_SKIP() << "only the superuser can write into a read-only file";

@@ -2,7 +2,7 @@
 
 #define MESSAGE(name, romanized, japanese) const MessagePair name = {romanized, japanese};
 #define TEXT(name, text) const char name[] = text;
-#include "fennawick_messages_sjis.inc"
+#include "fennawick_messages_texts.inc"
 #undef MESSAGE
 #undef TEXT
 

@@ -6,7 +6,7 @@
 
 #define MESSAGE(name, romanized, japanese) extern const MessagePair name;
 #define TEXT(name, text) extern const char name[];
-#include "fennawick_messages_sjis.inc"
+#include "fennawick_messages_texts.inc"
 #undef MESSAGE
 #undef TEXT
 

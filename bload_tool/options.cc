@@ -1,7 +1,7 @@
 #include "options.h"
 
 #include "command_line.h"
-#include "console.h"
+#include "console_output.h"
 #include "fennawick_messages.h"
 
 HexOption org_option;
@@ -82,7 +82,7 @@ static int pass_over_option(char, const char*) { return 0; }
 // Refuses a second occurrence of a value option: 0 the first time, -1 after the message.
 static int refuse_duplicate(bool given, char letter) {
   if (!given) return 0;
-  console_print(STANDARD_ERROR, in_language(duplicate_option), letter);
+  print_message(STANDARD_ERROR, duplicate_option, letter);
   return -1;
 }
 
@@ -106,7 +106,7 @@ static int apply_option(char letter, const char* value) {
       extension_text = value;
       return 0;
     default:
-      console_print(STANDARD_ERROR, in_language(invalid_option), letter);
+      print_message(STANDARD_ERROR, invalid_option, letter);
       return -1;
   }
 }

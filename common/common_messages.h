@@ -4,5 +4,5 @@
 #include "language.h"
 
 #define MESSAGE(name, romanized, japanese) extern const MessagePair name;
-#include "common_messages_sjis.inc"
+#include "common_messages_texts.inc"
 #undef MESSAGE

@@ -1,5 +1,7 @@
 #include "console_output.h"
 
+#include <cstdarg>
+
 #include "common_messages.h"
 #include "console.h"
 #include "system_io.h"
@@ -8,20 +10,31 @@ static const char BELL = 7;
 static const char* const AUTHOR_NOTICE = "by the tov MSX toolset developers";
 static const char* const PLATFORM_NAME = "Windows";
 
+void write_message(ConsoleStream stream, const MessagePair& message) {
+  console_write(stream, in_language(message, stream));
+}
+
+void print_message(ConsoleStream stream, const MessagePair& format, ...) {
+  va_list arguments;
+  va_start(arguments, format);
+  console_print_list(stream, in_language(format, stream), arguments);
+  va_end(arguments);
+}
+
 void print_error(const MessagePair& message) {
-  console_write(STANDARD_ERROR, in_language(message));
+  write_message(STANDARD_ERROR, message);
   console_print(STANDARD_ERROR, "\n%c", BELL);
 }
 
 void print_error_arg(const MessagePair& format, const char* argument) {
-  console_print(STANDARD_ERROR, in_language(format), argument);
+  print_message(STANDARD_ERROR, format, argument);
   console_print(STANDARD_ERROR, "\n%c", BELL);
 }
 
 // One help line, with the default marker when its language is the build's default.
 static void print_option_help(const MessagePair& line, bool is_build_default) {
-  console_write(STANDARD_OUTPUT, in_language(line));
-  if (is_build_default) console_write(STANDARD_OUTPUT, in_language(default_marker));
+  write_message(STANDARD_OUTPUT, line);
+  if (is_build_default) write_message(STANDARD_OUTPUT, default_marker);
   console_write(STANDARD_OUTPUT, "\n");
 }
 

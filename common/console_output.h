@@ -2,6 +2,7 @@
 // -N help lines and the two banners.
 #pragma once
 
+#include "console.h"
 #include "language.h"
 
 // The name and version text a tool shows in its banners (both builds show the first build's name).
@@ -9,6 +10,13 @@ struct ToolIdentity {
   const char* name;
   const char* version;
 };
+
+// Writes the message in the language in force.
+void write_message(ConsoleStream stream, const MessagePair& message);
+
+// Writes the message in the language in force as a format filled with the arguments, which
+// pass as they came (console_print).
+void print_message(ConsoleStream stream, const MessagePair& format, ...);
 
 // Writes the message in the language in force to standard error, then a line feed and a bell.
 void print_error(const MessagePair& message);

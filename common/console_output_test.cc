@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include "common_messages.h"
 #include "console.h"
 #include "testing_support.h"
 
 namespace {
 
-const MessagePair sample = {"-s wrong. start adress < 0.", "-s の開始番地指定値が0より小さい。"};
+const std::string SAMPLE_UTF8 = "-s の開始番地指定値が0より小さい。";
+const std::string SAMPLE_SHIFT_JIS = sjis(SAMPLE_UTF8);
+const MessagePair sample = {"-s wrong. start adress < 0.", SAMPLE_SHIFT_JIS.c_str(), SAMPLE_UTF8.c_str()};
 const ToolIdentity quilmore = {"quilmore", "1.1"};
 
 class ConsoleOutputTest : public ::testing::Test {
@@ -22,7 +25,7 @@ class ConsoleOutputTest : public ::testing::Test {
 TEST_F(ConsoleOutputTest, ErrorPrintersEndWithOneLineFeedAndABellOnStandardError) {
   start_language(1);
   print_error(sample);
-  print_error_arg({"Invalid option '%.5s'", ""}, "prog.hex");
+  print_error_arg({"Invalid option '%.5s'", "", ""}, "prog.hex");
   EXPECT_EQ(streams_.err(), "-s wrong. start adress < 0.\r\n\aInvalid option 'prog.'\r\n\a");
   EXPECT_EQ(out(), "");
 }
@@ -31,7 +34,8 @@ TEST_F(ConsoleOutputTest, PairsAreResolvedWithTheSwitchAtTheMomentOfPrinting) {
   start_language(1);
   romanized_messages = 0;
   print_error(sample);
-  EXPECT_EQ(streams_.err(), sample.japanese + std::string("\r\n\a"));
+  // A file is no terminal: the Japanese text goes in Shift-JIS.
+  EXPECT_EQ(streams_.err(), SAMPLE_SHIFT_JIS + "\r\n\a");
 }
 
 struct HelpCase {
@@ -70,6 +74,12 @@ TEST_F(ConsoleOutputTest, WorkBannerIsTwoLinesOnStandardError) {
   print_work_banner({"fennawick", "1.0"});
   EXPECT_EQ(streams_.err(), "\ttov fennawick   ver1.0   for Windows\r\n\t\t\tby the tov MSX toolset developers\r\n");
   EXPECT_EQ(out(), "");
+}
+
+TEST(CommonMessages, EveryJapaneseTextComesInShiftJisAndInUtf8) {
+#define MESSAGE(pair, ...) expect_message_pair(#pair, pair.romanized, pair.japanese, pair.japanese_utf8);
+#include "common_messages_texts.inc"
+#undef MESSAGE
 }
 
 }  // namespace

@@ -8,6 +8,7 @@ void start_language(int build_default) {
   romanized_messages = build_default;
 }
 
-const char* in_language(const MessagePair& message) {
-  return romanized_messages ? message.romanized : message.japanese;
+const char* in_language(const MessagePair& message, ConsoleStream stream) {
+  if (romanized_messages) return message.romanized;
+  return console_shows_utf8(stream) ? message.japanese_utf8 : message.japanese;
 }

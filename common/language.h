@@ -2,10 +2,17 @@
 // is a pair of texts, resolved with the language switch at the moment it is printed.
 #pragma once
 
+#include "console.h"
+
 struct MessagePair {
-  const char* romanized;  // plain ASCII
-  const char* japanese;   // Shift-JIS bytes
+  const char* romanized;      // plain ASCII
+  const char* japanese;       // Shift-JIS bytes
+  const char* japanese_utf8;  // the same Japanese text in UTF-8
 };
+
+// How the generated message tables (*_texts.inc) give a Japanese text: both of its forms, in
+// the order of MessagePair.
+#define JAPANESE_TEXT(shift_jis, utf8) shift_jis, utf8
 
 // The language switch: non-zero selects the romanized text of every pair, zero the Japanese.
 extern int romanized_messages;
@@ -17,5 +24,6 @@ extern int default_romanized;
 // Sets the build default and puts the switch on it; each program's entry calls this first.
 void start_language(int build_default);
 
-// The text of the pair in the language the switch selects now.
-const char* in_language(const MessagePair& message);
+// The text of the pair in the language the switch selects now, for the stream it is written
+// to: a Japanese text in UTF-8 on a terminal that shows UTF-8, in Shift-JIS everywhere else.
+const char* in_language(const MessagePair& message, ConsoleStream stream);

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "console.h"
+#include "console_output.h"
 #include "quilmore_messages.h"
 #include "text_input.h"
 
@@ -147,12 +147,12 @@ int read_record_bytes(std::string_view line, std::size_t position, int count, un
 int read_intel_hex(const char* name, std::int32_t* lowest, std::int32_t* highest) {
   start_image();
   if (text_input_open(&hex_input, name) != 0) {
-    console_print(STANDARD_ERROR, in_language(file_cannot_open), name);
+    print_message(STANDARD_ERROR, file_cannot_open, name);
     return HEX_CANNOT_OPEN;
   }
   int result = read_records();
   text_input_close(&hex_input);
-  if (result != HEX_OK) console_print(STANDARD_ERROR, in_language(*result_messages[result]), name);
+  if (result != HEX_OK) print_message(STANDARD_ERROR, *result_messages[result], name);
   *lowest = static_cast<std::int32_t>(lowest_address);
   *highest = static_cast<std::int32_t>(highest_address);
   return result;

@@ -73,7 +73,7 @@ int scan_option_argument(int argc, char* argv[], int* index) {
     case 'k': return set_extension(option_value(argc, argv, index, option));
     case 'o': return set_output_name(option_value(argc, argv, index, option), input_file_follows);
     default:
-      console_print(STANDARD_ERROR, in_language(unknown_option_letter), *option);
+      print_message(STANDARD_ERROR, unknown_option_letter, *option);
       return -1;
   }
 }

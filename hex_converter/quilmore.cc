@@ -40,7 +40,7 @@ int store_image(std::int32_t start, std::int32_t size) {
 
 int write_image(const char* input_name, std::int32_t start, std::int32_t end) {
   if (output_file_create(&output_file, output_name, input_name) != 0) {
-    console_print(STANDARD_ERROR, in_language(file_cannot_open), output_name);
+    print_message(STANDARD_ERROR, file_cannot_open, output_name);
     return STATUS_FAILED;
   }
   print_work_banner(QUILMORE);
@@ -82,7 +82,7 @@ int settle_output_name(const char* input_name) {
 }
 
 void print_usage() {
-  console_write(STANDARD_OUTPUT, in_language(usage_text));
+  write_message(STANDARD_OUTPUT, usage_text);
   print_language_help();
   print_version_banner(QUILMORE);
 }

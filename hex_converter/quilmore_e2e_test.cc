@@ -40,8 +40,8 @@ const std::string WORK_BANNER = crlf("\ttov quilmore   ver1.1   for Windows\n\t\
 
 enum Language { ROMANIZED, JAPANESE };
 
-// The help screen of a build (quilmore or quilmorea) in one language.
-std::string help_screen(const std::string& program, Language language) {
+// The help screen of a build (quilmore or quilmorea) in one language, in UTF-8 with LF.
+std::string help_text(const std::string& program, Language language) {
   bool romanized_default = program == "quilmorea";
   std::string text;
   if (language == ROMANIZED) {
@@ -52,7 +52,12 @@ std::string help_screen(const std::string& program, Language language) {
            (romanized_default ? "(デフォルト)" : "") + "\n     -N  エラーや説明等のメッセージを全角で出力する。" +
            (romanized_default ? "" : "(デフォルト)") + "\n";
   }
-  return crlf(sjis(text + VERSION_BANNER));
+  return text + VERSION_BANNER;
+}
+
+// The help screen as a pipe or a file gets it.
+std::string help_screen(const std::string& program, Language language) {
+  return crlf(sjis(help_text(program, language)));
 }
 
 // A message pair as one build writes it by default.
@@ -162,6 +167,53 @@ INSTANTIATE_TEST_SUITE_P(
                       HelpCase{"quilmore", {"-s100", "-A"}, ROMANIZED},
                       HelpCase{"quilmorea", {"prog.hex", "-N"}, JAPANESE},
                       HelpCase{"quilmorea", {"-N", "prog.hex", "-AN"}, ROMANIZED}));
+
+// ---- On terminals ----
+
+TEST_F(Quilmore, OnATerminalJapaneseTextsFollowTheLocaleAndFileNamesPassAsTheyCame) {
+  if (!terminal_bytes_untestable().empty()) GTEST_SKIP() << terminal_bytes_untestable();
+  const std::string name = "テスト\xFF.hex";  // UTF-8, and a byte that no encoding has
+  for (const LocaleCase& locale : TERMINAL_LOCALES) {
+    RunResult help = run("quilmore", {}, on_terminals(locale));
+    EXPECT_EQ(help.out, console_text(help_text("quilmore", JAPANESE), locale.utf8)) << locale.description;
+    EXPECT_EQ(help.err, "") << locale.description;
+    EXPECT_EQ(help.status, 1) << locale.description;
+    RunResult missing = run("quilmore", {name}, on_terminals(locale));
+    EXPECT_EQ(missing.err, console_text("ファイルが開けません。[", locale.utf8) + name + "]\r\n") << locale.description;
+    EXPECT_EQ(missing.out, "") << locale.description;
+    EXPECT_EQ(missing.status, 255) << locale.description;
+  }
+}
+
+TEST_F(Quilmore, OnATerminalRomanizedAndSingleFormTextsAreTheSameInEveryLocale) {
+  if (!terminal_bytes_untestable().empty()) GTEST_SKIP() << terminal_bytes_untestable();
+  for (const LocaleCase& locale : TERMINAL_LOCALES) {
+    EXPECT_EQ(run("quilmore", {"-A"}, on_terminals(locale)).out, help_screen("quilmore", ROMANIZED))
+        << locale.description;
+    RunResult conversion = run("quilmore", {"prog.hex"}, on_terminals(locale));
+    EXPECT_EQ(conversion.out, report("start=100 , ad_end=1FF  ,size=0x100 (256)", "prog.bin")) << locale.description;
+    EXPECT_EQ(conversion.err, WORK_BANNER) << locale.description;
+    EXPECT_EQ(conversion.status, 0) << locale.description;
+  }
+}
+
+TEST_F(Quilmore, EachStreamIsJudgedOnItsOwnAndPipesKeepShiftJisInEveryLocale) {
+  if (!terminal_bytes_untestable().empty()) GTEST_SKIP() << terminal_bytes_untestable();
+  const LocaleCase& utf8_locale = TERMINAL_LOCALES.front();
+  ASSERT_TRUE(utf8_locale.utf8);
+  for (bool output_terminal : {true, false}) {
+    RunOptions options = on_terminals(utf8_locale, output_terminal, !output_terminal);
+    EXPECT_EQ(run("quilmore", {}, options).out, console_text(help_text("quilmore", JAPANESE), output_terminal));
+    EXPECT_EQ(run("quilmore", {"nosuch.hex"}, options).err,
+              console_text("ファイルが開けません。[nosuch.hex]\n", !output_terminal));
+  }
+  for (const LocaleCase& locale : TERMINAL_LOCALES) {
+    RunOptions pipes = on_terminals(locale, false, false);
+    EXPECT_EQ(run("quilmore", {}, pipes).out, help_screen("quilmore", JAPANESE)) << locale.description;
+    EXPECT_EQ(run("quilmore", {"nosuch.hex"}, pipes).err, console_text("ファイルが開けません。[nosuch.hex]\n", false))
+        << locale.description;
+  }
+}
 
 // ---- Conversions ----
 

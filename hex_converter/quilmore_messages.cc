@@ -2,6 +2,6 @@
 
 #define MESSAGE(name, romanized, japanese) const MessagePair name = {romanized, japanese};
 #define TEXT(name, text) const char name[] = text;
-#include "quilmore_messages_sjis.inc"
+#include "quilmore_messages_texts.inc"
 #undef MESSAGE
 #undef TEXT

@@ -5,6 +5,6 @@
 
 #define MESSAGE(name, romanized, japanese) extern const MessagePair name;
 #define TEXT(name, text) extern const char name[];
-#include "quilmore_messages_sjis.inc"
+#include "quilmore_messages_texts.inc"
 #undef MESSAGE
 #undef TEXT

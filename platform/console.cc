@@ -11,35 +11,64 @@ namespace {
 // Large enough that a big redirected output goes out in few system calls.
 constexpr std::size_t OUTPUT_BUFFER_SIZE = 1 << 17;
 constexpr std::size_t ERROR_BUFFER_SIZE = 512;
+// The most bytes of a character that a terminal write can leave for the next one.
+constexpr std::size_t LONGEST_CUT_CHARACTER = 3;
 
 struct StreamBuffer {
   int handle;
   char* bytes;
   std::size_t capacity;
   std::size_t used;
-  bool mode_known;  // whether `immediate` has been decided yet
-  bool immediate;   // written at the end of every console call
-  bool failed;      // a write to this stream has failed
+  bool always_immediate;  // written at the end of every console call, terminal or not
+  bool kind_known;        // whether `terminal` has been decided yet
+  bool terminal;          // a terminal: written at the end of every console call
+  TextSource source;      // where the bytes held come from
+  bool failed;            // a write to this stream has failed
 };
 
 char output_bytes[OUTPUT_BUFFER_SIZE];
 char error_bytes[ERROR_BUFFER_SIZE];
-StreamBuffer output_stream = {STANDARD_OUTPUT_HANDLE, output_bytes, sizeof output_bytes, 0, false, false, false};
-StreamBuffer error_stream = {STANDARD_ERROR_HANDLE, error_bytes, sizeof error_bytes, 0, true, true, false};
+StreamBuffer output_stream = {STANDARD_OUTPUT_HANDLE, output_bytes, sizeof output_bytes, 0, false, false, false,
+                              OWN_TEXT, false};
+StreamBuffer error_stream = {STANDARD_ERROR_HANDLE, error_bytes, sizeof error_bytes, 0, true, false, false,
+                             OWN_TEXT, false};
+
+// Whether the user's terminals show UTF-8, asked of the system once.
+bool terminals_checked = false;
+bool terminals_show_utf8 = false;
 
 StreamBuffer& buffer_of(ConsoleStream stream) {
   StreamBuffer& buffer = stream == STANDARD_OUTPUT ? output_stream : error_stream;
-  if (!buffer.mode_known) {
-    buffer.immediate = system_is_terminal(buffer.handle);
-    buffer.mode_known = true;
+  if (!buffer.kind_known) {
+    buffer.terminal = system_is_terminal(buffer.handle);
+    buffer.kind_known = true;
   }
   return buffer;
 }
 
+// Hands the bytes held to the system. A terminal write may leave the start of a character
+// that the buffer's end cut off; it stays for the rest of its bytes.
 void flush(StreamBuffer& buffer) {
-  if (buffer.used > 0 && !buffer.failed && system_write_all(buffer.handle, buffer.bytes, buffer.used) != 0) {
-    buffer.failed = true;
+  if (buffer.failed) buffer.used = 0;
+  if (buffer.used == 0) return;
+  long written;
+  if (buffer.terminal) {
+    written = system_write_terminal(buffer.handle, buffer.bytes, buffer.used, buffer.source);
+  } else {
+    written = system_write_all(buffer.handle, buffer.bytes, buffer.used) == 0 ? static_cast<long>(buffer.used) : -1;
   }
+  if (written < 0) {
+    buffer.failed = true;
+    buffer.used = 0;
+    return;
+  }
+  buffer.used -= static_cast<std::size_t>(written);
+  std::memmove(buffer.bytes, buffer.bytes + written, buffer.used);
+}
+
+// Flushes at the end of a text, where a character left cut off can never be completed.
+void flush_text(StreamBuffer& buffer) {
+  flush(buffer);
   buffer.used = 0;
 }
 
@@ -59,8 +88,12 @@ char* copy_translating_line_feeds(char* out, const char* text, std::size_t lengt
   return out;
 }
 
-void append_text(StreamBuffer& buffer, const char* text, std::size_t length) {
-  const std::size_t chunk_max = buffer.capacity / 2;  // a chunk grows at most twofold
+void append_text(StreamBuffer& buffer, const char* text, std::size_t length, TextSource source) {
+  // A terminal that converts text takes one kind at a time.
+  if (buffer.terminal && buffer.source != source) flush_text(buffer);
+  buffer.source = source;
+  // A chunk grows at most twofold, and the flush before it may leave a cut character behind.
+  const std::size_t chunk_max = (buffer.capacity - LONGEST_CUT_CHARACTER) / 2;
   while (length > 0) {
     std::size_t chunk = length < chunk_max ? length : chunk_max;
     if (buffer.capacity - buffer.used < 2 * chunk) flush(buffer);
@@ -72,7 +105,7 @@ void append_text(StreamBuffer& buffer, const char* text, std::size_t length) {
 }
 
 void end_of_call(StreamBuffer& buffer) {
-  if (buffer.immediate) flush(buffer);
+  if (buffer.always_immediate || buffer.terminal) flush_text(buffer);
 }
 
 void append_unsigned(StreamBuffer& buffer, std::uint32_t value, unsigned base, const char* digits) {
@@ -82,11 +115,11 @@ void append_unsigned(StreamBuffer& buffer, std::uint32_t value, unsigned base, c
     text[--start] = digits[value % base];
     value /= base;
   } while (value != 0);
-  append_text(buffer, text + start, sizeof text - start);
+  append_text(buffer, text + start, sizeof text - start, OWN_TEXT);
 }
 
 void append_signed(StreamBuffer& buffer, std::int32_t value) {
-  if (value < 0) append_text(buffer, "-", 1);
+  if (value < 0) append_text(buffer, "-", 1, OWN_TEXT);
   std::uint32_t magnitude = value < 0 ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
   append_unsigned(buffer, magnitude, 10, "0123456789");
 }
@@ -102,7 +135,7 @@ long read_precision(const char*& format) {
 void append_string(StreamBuffer& buffer, const char* text, long precision) {
   std::size_t length = 0;
   while (text[length] != '\0' && (precision < 0 || length < static_cast<std::size_t>(precision))) ++length;
-  append_text(buffer, text, length);
+  append_text(buffer, text, length, OUTSIDE_TEXT);
 }
 
 // Formats one conversion, format pointing just past its "%"; returns the rest of the format.
@@ -118,13 +151,13 @@ const char* append_conversion(StreamBuffer& buffer, const char* format, va_list&
     case 's': append_string(buffer, va_arg(arguments, const char*), precision); break;
     case 'c': {
       char character = static_cast<char>(va_arg(arguments, int));
-      append_text(buffer, &character, 1);
+      append_text(buffer, &character, 1, OUTSIDE_TEXT);
       break;
     }
     case 'd': append_signed(buffer, static_cast<std::int32_t>(integer())); break;
     case 'x': append_unsigned(buffer, integer(), 16, "0123456789abcdef"); break;
     case 'X': append_unsigned(buffer, integer(), 16, "0123456789ABCDEF"); break;
-    case '%': append_text(buffer, "%", 1); break;
+    case '%': append_text(buffer, "%", 1, OWN_TEXT); break;
     default: return format;  // not a conversion of ours: the rest is written as it stands
   }
   return format + 1;
@@ -132,30 +165,52 @@ const char* append_conversion(StreamBuffer& buffer, const char* format, va_list&
 
 }  // namespace
 
+bool console_shows_utf8(ConsoleStream stream) {
+  if (!buffer_of(stream).terminal) return false;
+  if (!terminals_checked) {
+    terminals_show_utf8 = system_terminal_shows_utf8();
+    terminals_checked = true;
+  }
+  return terminals_show_utf8;
+}
+
 void console_write(ConsoleStream stream, std::string_view text) {
   StreamBuffer& buffer = buffer_of(stream);
-  append_text(buffer, text.data(), text.size());
+  append_text(buffer, text.data(), text.size(), OWN_TEXT);
+  end_of_call(buffer);
+}
+
+void console_write_outside(ConsoleStream stream, std::string_view text) {
+  StreamBuffer& buffer = buffer_of(stream);
+  append_text(buffer, text.data(), text.size(), OUTSIDE_TEXT);
+  end_of_call(buffer);
+}
+
+void console_print_list(ConsoleStream stream, const char* format, va_list arguments) {
+  StreamBuffer& buffer = buffer_of(stream);
+  va_list remaining;
+  va_copy(remaining, arguments);
+  while (*format != '\0') {
+    const char* percent = std::strchr(format, '%');
+    std::size_t literal = percent ? static_cast<std::size_t>(percent - format) : std::strlen(format);
+    append_text(buffer, format, literal, OWN_TEXT);
+    if (percent == nullptr) break;
+    format = append_conversion(buffer, percent + 1, remaining);
+  }
+  va_end(remaining);
   end_of_call(buffer);
 }
 
 void console_print(ConsoleStream stream, const char* format, ...) {
-  StreamBuffer& buffer = buffer_of(stream);
   va_list arguments;
   va_start(arguments, format);
-  while (*format != '\0') {
-    const char* percent = std::strchr(format, '%');
-    std::size_t literal = percent ? static_cast<std::size_t>(percent - format) : std::strlen(format);
-    append_text(buffer, format, literal);
-    if (percent == nullptr) break;
-    format = append_conversion(buffer, percent + 1, arguments);
-  }
+  console_print_list(stream, format, arguments);
   va_end(arguments);
-  end_of_call(buffer);
 }
 
 int console_finish() {
-  flush(output_stream);
-  flush(error_stream);
+  flush_text(output_stream);
+  flush_text(error_stream);
   int result = output_stream.failed ? -1 : 0;
   output_stream.failed = error_stream.failed = false;
   return result;

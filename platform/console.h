@@ -2,20 +2,38 @@
 // a pipe or a redirected file as a carriage return and a line feed. Standard error is written
 // at once; standard output too when it is a terminal, and otherwise gathered in one buffer
 // that console_finish hands to the system.
+//
+// Text is of two kinds: the program's own (messages, formats) and text from outside (file
+// names, option letters, source lines). Both reach pipes and files as the bytes they are; only
+// a Windows console, which is written in UTF-16, reads the first as UTF-8 and the second in
+// the ANSI code page.
 #pragma once
 
+#include <cstdarg>
 #include <cstddef>
 #include <string_view>
 
 enum ConsoleStream { STANDARD_OUTPUT, STANDARD_ERROR };
 
-// Writes the bytes unchanged apart from the line feeds; NUL and every other byte pass.
+// Whether the stream shows the program's Japanese texts in UTF-8 rather than Shift-JIS: it is a
+// terminal, and the user's terminals show UTF-8 (system_terminal_shows_utf8). Pipes and files
+// never do. Decided when first asked.
+bool console_shows_utf8(ConsoleStream stream);
+
+// Writes the program's own text, unchanged apart from the line feeds; NUL and every other
+// byte pass.
 void console_write(ConsoleStream stream, std::string_view text);
+
+// Writes text from outside the program the same way.
+void console_write_outside(ConsoleStream stream, std::string_view text);
 
 // Formatted printing with the conversions the programs' messages use: %s, %.<n>s, %c (a NUL
 // character included), %d, %ld, %x, %X, %lX and %%. Numbers are 32 bits wide, as on the
-// platform these formats come from: %x of -1 is ffffffff.
+// platform these formats come from: %x of -1 is ffffffff. The format is the program's own
+// text, the %s and %c arguments text from outside.
 void console_print(ConsoleStream stream, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void console_print_list(ConsoleStream stream, const char* format, va_list arguments)
+    __attribute__((format(printf, 2, 0)));
 
 // Writes what standard output still holds. Returns 0, or -1 when a write to standard output
 // has failed since the last call. Every program calls it once, on every path to its end.

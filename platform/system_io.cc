@@ -1,6 +1,30 @@
 // The parts of the system layer that every platform shares, built on its primitives.
 #include "system_io.h"
 
+#include <cstring>
+
+// Whether the text is the lower-case word, in any case.
+static bool is_word_in_any_case(const char* text, std::size_t length, const char* word) {
+  if (std::strlen(word) != length) return false;
+  for (std::size_t index = 0; index < length; ++index) {
+    char c = text[index];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != word[index]) return false;
+  }
+  return true;
+}
+
+bool codeset_is_utf8(const char* codeset, std::size_t length) {
+  return is_word_in_any_case(codeset, length, "utf-8") || is_word_in_any_case(codeset, length, "utf8");
+}
+
+bool locale_name_is_utf8(const char* name) {
+  const char* dot = std::strchr(name, '.');
+  if (dot == nullptr) return false;
+  const char* codeset = dot + 1;
+  return codeset_is_utf8(codeset, std::strcspn(codeset, "@"));
+}
+
 long system_read_all(int handle, void* bytes, std::size_t length) {
   char* next = static_cast<char*>(bytes);
   std::size_t total = 0;

@@ -11,8 +11,35 @@ constexpr int STANDARD_ERROR_HANDLE = 2;
 // Whether the handle is a terminal (console) rather than a file or a pipe.
 bool system_is_terminal(int handle);
 
+// Whether the user's terminals show UTF-8. On POSIX systems, whether the character set of the
+// locale that the environment names for LC_CTYPE is UTF-8; where the locale's files cannot be
+// loaded, whether the first non-empty of LC_ALL, LC_CTYPE and LANG names UTF-8. On Windows
+// always: a console is written in UTF-16, converted from UTF-8 (system_write_terminal).
+bool system_terminal_shows_utf8(void);
+
+// Whether a character-set name is UTF-8: "UTF-8" or "UTF8", in any case.
+bool codeset_is_utf8(const char* codeset, std::size_t length);
+
+// Whether a locale name ("ja_JP.UTF-8", "C.utf8") names UTF-8 in its codeset part, the text
+// after the dot and before any "@".
+bool locale_name_is_utf8(const char* name);
+
+// Where a text written to a terminal comes from, which tells its encoding where the system
+// converts terminal text (Windows).
+enum TextSource {
+  OWN_TEXT,      // the program's own texts: ASCII, and UTF-8 for a terminal that shows it
+  OUTSIDE_TEXT,  // file names, option letters and source lines, as they came to the program
+};
+
 // Writes all bytes, retrying after partial writes; 0, or -1 when the system refused.
 int system_write_all(int handle, const void* bytes, std::size_t length);
+
+// Writes text to a terminal. On POSIX systems the bytes go as they are. On Windows the text is
+// converted to UTF-16 and written with WriteConsoleW, so that it shows whatever the console's
+// code page: the program's own text from UTF-8, outside text from the ANSI code page (that of
+// the command line and of file names). A character that the end of the bytes cuts off is left
+// for the next call. Returns the number of bytes written, or -1 when the system refused.
+long system_write_terminal(int handle, const char* text, std::size_t length, TextSource source);
 
 // Opens an existing file for reading, without translation. A directory cannot be opened.
 // Returns the handle, or -1.

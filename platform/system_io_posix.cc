@@ -2,16 +2,35 @@
 
 #include <cerrno>
 #include <climits>
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <langinfo.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 static_assert(PATH_MAX <= SYSTEM_PATH_CAPACITY, "realpath needs PATH_MAX bytes");
 
 bool system_is_terminal(int handle) { return isatty(handle) == 1; }
+
+bool system_terminal_shows_utf8(void) {
+  // The locale's own character set where its files load; a program linked statically finds
+  // them only where its C library looks, so the name itself decides elsewhere.
+  if (setlocale(LC_CTYPE, "") != nullptr) {
+    const char* codeset = nl_langinfo(CODESET);
+    bool utf8 = codeset_is_utf8(codeset, std::strlen(codeset));
+    setlocale(LC_CTYPE, "C");
+    return utf8;
+  }
+  static const char* const locale_variables[] = {"LC_ALL", "LC_CTYPE", "LANG"};  // the first set one counts
+  for (const char* variable : locale_variables) {
+    const char* name = std::getenv(variable);
+    if (name != nullptr && *name != '\0') return locale_name_is_utf8(name);
+  }
+  return false;
+}
 
 int system_write_all(int handle, const void* bytes, std::size_t length) {
   const char* next = static_cast<const char*>(bytes);
@@ -23,6 +42,10 @@ int system_write_all(int handle, const void* bytes, std::size_t length) {
     length -= static_cast<std::size_t>(written);
   }
   return 0;
+}
+
+long system_write_terminal(int handle, const char* text, std::size_t length, TextSource) {
+  return system_write_all(handle, text, length) == 0 ? static_cast<long>(length) : -1;
 }
 
 int system_open_for_reading(const char* path) {

@@ -89,6 +89,59 @@ bool system_is_terminal(int handle) {
   return GetConsoleMode(system_handle(handle), &mode) != 0;
 }
 
+bool system_terminal_shows_utf8(void) { return true; }
+
+// Bytes converted for one WriteConsoleW call; each byte gives at most one UTF-16 unit.
+constexpr std::size_t CONSOLE_PIECE = 4096;
+static wchar_t console_text[CONSOLE_PIECE];
+
+// The length of the text without a character that its end cuts off.
+static std::size_t whole_characters(const char* text, std::size_t length, UINT code_page) {
+  if (code_page == CP_UTF8) {
+    // Back over at most three continuation bytes to the lead byte, which tells the length.
+    std::size_t start = length;
+    for (int back = 0; back < 3 && start > 0 && (text[start - 1] & 0xC0) == 0x80; ++back) --start;
+    if (start == 0) return length;
+    std::size_t lead = start - 1;
+    unsigned char byte = static_cast<unsigned char>(text[lead]);
+    std::size_t needed = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
+    return length - lead < needed ? lead : length;
+  }
+  // A double-byte code page: only a walk from the start tells a lead byte from a second byte.
+  std::size_t index = 0;
+  while (index < length) {
+    if (!IsDBCSLeadByteEx(code_page, static_cast<BYTE>(text[index]))) ++index;
+    else if (index + 1 == length) return index;
+    else index += 2;
+  }
+  return length;
+}
+
+static int write_console(HANDLE console, const wchar_t* text, std::size_t length) {
+  while (length > 0) {
+    DWORD written = 0;
+    if (!WriteConsoleW(console, text, static_cast<DWORD>(length), &written, nullptr) || written == 0) return -1;
+    text += written;
+    length -= written;
+  }
+  return 0;
+}
+
+long system_write_terminal(int handle, const char* text, std::size_t length, TextSource source) {
+  const UINT code_page = source == OWN_TEXT ? CP_UTF8 : CP_ACP;
+  const std::size_t whole = whole_characters(text, length, code_page);
+  HANDLE console = system_handle(handle);
+  for (std::size_t done = 0; done < whole;) {
+    std::size_t piece = whole - done < CONSOLE_PIECE ? whole - done : CONSOLE_PIECE;
+    piece = whole_characters(text + done, piece, code_page);
+    int count = MultiByteToWideChar(code_page, 0, text + done, static_cast<int>(piece), console_text,
+                                    static_cast<int>(CONSOLE_PIECE));
+    if (count == 0 || write_console(console, console_text, static_cast<std::size_t>(count)) != 0) return -1;
+    done += piece;
+  }
+  return static_cast<long>(whole);
+}
+
 int system_write_all(int handle, const void* bytes, std::size_t length) {
   HANDLE file = system_handle(handle);
   const char* next = static_cast<const char*>(bytes);

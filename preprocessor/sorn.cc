@@ -12,11 +12,11 @@ static const char BELL = 7;
 // The source being read; large, so kept out of the stack.
 static TextInput source;
 
-void write_line(std::string_view line) { console_write(STANDARD_OUTPUT, line); }
+void write_line(std::string_view line) { console_write_outside(STANDARD_OUTPUT, line); }
 
 void write_commented_line(std::string_view line) {
   console_write(STANDARD_OUTPUT, sorn_text::COMMENT_PREFIX);
-  console_write(STANDARD_OUTPUT, line);
+  console_write_outside(STANDARD_OUTPUT, line);
 }
 
 // Whether the switch (without its "-") is the mode word, in any mix of capitals.

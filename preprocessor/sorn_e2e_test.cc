@@ -122,6 +122,21 @@ TEST_F(Sorn, EveryByteOfALinePassesNulIncluded) {
   EXPECT_EQ(run.out, CPM_EQU + crlf(line + P + "\tIF BASIC\n" + P + line + P + "\tENDIF\n"));
 }
 
+TEST_F(Sorn, OnATerminalEveryByteIsTheSameInEveryLocale) {
+  if (!terminal_bytes_untestable().empty()) GTEST_SKIP() << terminal_bytes_untestable();
+  // Shift-JIS, UTF-8 and bytes that neither has, single-written and commented out.
+  const std::string line = "\tdb '\x83\x65\x83\x58\x83\x67', 'テスト', '\x80\xFF'\n";
+  write_file(folder_.file("s.asm"), line + "\tIF BASIC\n" + line + "\tENDIF\n");
+  for (const LocaleCase& locale : TERMINAL_LOCALES) {
+    RunResult run = sorn({"s.asm", "-cpm"}, on_terminals(locale));
+    EXPECT_EQ(run.out, CPM_EQU + crlf(line + P + "\tIF BASIC\n" + P + line + P + "\tENDIF\n")) << locale.description;
+    EXPECT_EQ(run.status, 0) << locale.description;
+    EXPECT_EQ(sorn({}, on_terminals(locale)).out, HELP) << locale.description;
+    RunResult missing = sorn({"テスト\xFF.asm", "-cpm"}, on_terminals(locale));
+    EXPECT_EQ(missing.err, crlf("Error: file can't open[テスト\xFF.asm]\a\n")) << locale.description;
+  }
+}
+
 TEST_F(Sorn, TextIsReadWithoutCarriageReturnsAndUpToAnEndMark) {
   RunResult run = on_source("\tnop\r\n\tIF BASIC\r\n\tret\r\n\x1A\tENDIF\r\n\tIF\n");
   EXPECT_EQ(run.out, CPM_EQU + crlf("\tnop\n" + P + "\tIF BASIC\n" + P + "\tret\n"));

@@ -1,11 +1,15 @@
 #include "testing_support.h"
 
+#include <gtest/gtest.h>
+
 #include <fcntl.h>
 #include <iconv.h>
 #include <poll.h>
+#include <pty.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -39,6 +43,23 @@ std::string sjis(std::string_view utf8) {
   if (result == static_cast<size_t>(-1)) throw std::runtime_error("text does not convert to CP932");
   output.resize(output.size() - out_left);
   return output;
+}
+
+std::string console_text(std::string_view utf8, bool utf8_terminal) {
+  return crlf(utf8_terminal ? std::string(utf8) : sjis(utf8));
+}
+
+static bool is_ascii(std::string_view text) {
+  for (char c : text) {
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  }
+  return true;
+}
+
+void expect_message_pair(const char* name, const char* romanized, const char* shift_jis, const char* utf8) {
+  EXPECT_TRUE(is_ascii(romanized)) << name;
+  EXPECT_FALSE(is_ascii(utf8)) << name;
+  EXPECT_EQ(sjis(utf8), shift_jis) << name;
 }
 
 std::string read_file(const std::string& path) {
@@ -108,11 +129,38 @@ static std::vector<std::string> command_line(const std::string& name, const std:
   return words;
 }
 
+const std::vector<LocaleCase> TERMINAL_LOCALES = {
+    {"a UTF-8 locale in LC_ALL", {"LC_ALL=C.UTF-8", "LC_CTYPE=C", "LANG=C"}, true},
+    {"a UTF-8 locale in LC_CTYPE", {"LC_ALL=", "LC_CTYPE=C.utf8", "LANG=C"}, true},
+    {"a UTF-8 locale that may be missing, in LANG", {"LC_ALL=", "LC_CTYPE=", "LANG=ja_JP.UTF-8"}, true},
+    {"the C locale in LC_ALL over a UTF-8 LANG", {"LC_ALL=C", "LC_CTYPE=", "LANG=ja_JP.UTF-8"}, false},
+    {"the POSIX locale", {"LC_ALL=", "LC_CTYPE=", "LANG=POSIX"}, false},
+    {"a Shift-JIS locale", {"LC_ALL=", "LC_CTYPE=ja_JP.SJIS", "LANG=ja_JP.UTF-8"}, false},
+    {"no locale at all", {"LC_ALL=", "LC_CTYPE=", "LANG="}, false},
+};
+
+RunOptions on_terminals(const LocaleCase& locale, bool output_terminal, bool error_terminal) {
+  RunOptions options;
+  options.output_terminal = output_terminal;
+  options.error_terminal = error_terminal;
+  options.environment = locale.environment;
+  return options;
+}
+
+std::string terminal_bytes_untestable() {
+  if (testing_windows_build()) return "wine's console rewrites what reaches a terminal";
+  return "";
+}
+
 [[noreturn]] static void run_child(const std::vector<std::string>& words, const RunOptions& options, int in, int out,
                                    int err) {
   dup2(in, 0);
   dup2(out, 1);
   dup2(err, 2);
+  for (const std::string& setting : options.environment) {
+    std::size_t equals = setting.find('=');
+    setenv(setting.substr(0, equals).c_str(), setting.substr(equals + 1).c_str(), 1);
+  }
   if (!options.directory.empty() && chdir(options.directory.c_str()) != 0) _exit(126);
   if (options.file_size_limit >= 0) {
     signal(SIGXFSZ, SIG_IGN);
@@ -146,6 +194,8 @@ static void exchange(int in, const std::string& input, int out, int err, RunResu
       int& fd = i == 1 ? out : err;
       if (fd < 0 || fds[i].revents == 0) continue;
       ssize_t n = read(fd, chunk, sizeof chunk);
+      if (n < 0 && errno == EINTR) continue;
+      // A pseudo-terminal ends with EIO once the program has closed its side.
       if (n > 0) (i == 1 ? result.out : result.err).append(chunk, static_cast<std::size_t>(n));
       else close(fd), fd = -1;
     }
@@ -183,9 +233,24 @@ bool command_exists(const std::string& name) {
   return false;
 }
 
+// A pipe, or a pseudo-terminal in raw mode: [0] the end to read, [1] the program's end.
+static void open_channel(int ends[2], bool terminal) {
+  if (!terminal) {
+    if (pipe(ends) != 0) throw std::runtime_error("pipe failed");
+    return;
+  }
+  if (openpty(&ends[0], &ends[1], nullptr, nullptr, nullptr) != 0) throw std::runtime_error("openpty failed");
+  termios settings;
+  tcgetattr(ends[1], &settings);
+  cfmakeraw(&settings);
+  tcsetattr(ends[1], TCSANOW, &settings);
+}
+
 RunResult run_command(const std::vector<std::string>& words, const RunOptions& options) {
   int in_pipe[2], out_pipe[2], err_pipe[2];
-  if (pipe(in_pipe) || pipe(out_pipe) || pipe(err_pipe)) throw std::runtime_error("pipe failed");
+  if (pipe(in_pipe) != 0) throw std::runtime_error("pipe failed");
+  open_channel(out_pipe, options.output_terminal);
+  open_channel(err_pipe, options.error_terminal);
   int out_target = out_pipe[1];
   if (!options.output_file.empty()) {
     out_target = open(options.output_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);

@@ -13,6 +13,15 @@ std::string crlf(std::string_view text);
 // of the conversion the build applies to the programs' message tables.
 std::string sjis(std::string_view utf8);
 
+// The bytes a console stream gets for a text written in UTF-8 in the tests: CR LF line ends, and
+// the text in UTF-8 on a terminal that shows it, in Shift-JIS elsewhere.
+std::string console_text(std::string_view utf8, bool utf8_terminal);
+
+// Checks one message pair of a table as the build generated it: the romanized text is ASCII,
+// the Japanese text holds more than ASCII, and its Shift-JIS form is what sjis() makes of its
+// UTF-8 form. name tells the pair in a failure.
+void expect_message_pair(const char* name, const char* romanized, const char* shift_jis, const char* utf8);
+
 std::string read_file(const std::string& path);
 void write_file(const std::string& path, std::string_view bytes);
 bool file_exists(const std::string& path);
@@ -61,7 +70,31 @@ struct RunOptions {
   std::string input;            // bytes fed to standard input
   long file_size_limit = -1;    // bytes (ulimit -f), with SIGXFSZ ignored; -1 for none
   std::string output_file;      // when set, standard output goes to this file instead of a pipe
+  // Standard output, standard error: each on a pseudo-terminal of its own instead of a pipe, in
+  // raw mode, so that every byte arrives as the program wrote it (no CR put before a LF).
+  bool output_terminal = false;
+  bool error_terminal = false;
+  std::vector<std::string> environment;  // NAME=value settings for the program
 };
+
+// Locale settings of the environment, and whether the terminals of a user who has them show
+// UTF-8: the variables LC_ALL, LC_CTYPE and LANG, each set (an empty one counts as unset), with
+// locales whose files are installed on every Debian system (C.UTF-8) and others that may be
+// missing (ja_JP.UTF-8), so that both ways of reading the locale are tried.
+struct LocaleCase {
+  const char* description;
+  std::vector<std::string> environment;
+  bool utf8;
+};
+extern const std::vector<LocaleCase> TERMINAL_LOCALES;
+
+// Options that put standard output and standard error on terminals (or pipes) with the locale.
+RunOptions on_terminals(const LocaleCase& locale, bool output_terminal = true, bool error_terminal = true);
+
+// Why the exact bytes that reach a terminal cannot be tested here, or empty when they can: wine
+// runs a console of its own on a terminal and rewrites what reaches it (cursor and line-wrap
+// controls).
+std::string terminal_bytes_untestable();
 
 // Path of a built program. TOOLSET_BIN_DIR and TOOLSET_EXE_SUFFIX in the environment point the
 // tests at another build (the Windows one); by default they run this build's programs.
