@@ -215,6 +215,40 @@ TEST_F(Quilmore, EachStreamIsJudgedOnItsOwnAndPipesKeepShiftJisInEveryLocale) {
   }
 }
 
+TEST_F(Quilmore, OnAWindowsConsoleJapaneseTextsShowWhateverItsCodePage) {
+  if (!testing_windows_build()) GTEST_SKIP() << "only the Windows build writes to a console in UTF-16";
+  // wine shows its console on the terminal in the locale's encoding, with cursor controls around
+  // each piece written, so the texts are looked for rather than compared whole.
+  const LocaleCase& utf8_locale = TERMINAL_LOCALES.front();
+  RunResult help = run("quilmore", {}, on_terminals(utf8_locale, true, false));
+  EXPECT_NE(help.out.find("インテルHEXファイルからバイナリファイルへのコンバーター\r\n"), std::string::npos) << help.out;
+  EXPECT_EQ(help.status, 1);
+  RunResult missing = run("quilmore", {"nosuch.hex"}, on_terminals(utf8_locale, false, true));
+  EXPECT_NE(missing.err.find("ファイルが開けません。["), std::string::npos) << missing.err;
+  EXPECT_NE(missing.err.find("nosuch.hex"), std::string::npos) << missing.err;
+  EXPECT_EQ(missing.status, 255);
+}
+
+TEST_F(Quilmore, OnAWindowsConsoleOutsideTextInADoubleByteCodePageArrivesWhole) {
+  if (!testing_windows_build()) GTEST_SKIP() << "only the Windows build writes to a console in UTF-16";
+  // wine takes the ANSI code page from the locale: ja_JP gives the double-byte 932. The locale is
+  // compiled here, so that wine also knows that the terminal shows UTF-8.
+  if (!command_exists("localedef") || !file_exists("/usr/share/i18n/locales/ja_JP")) {
+    GTEST_SKIP() << "localedef and the locale sources of ja_JP (Debian package locales) are needed";
+  }
+  TemporaryFolder locales;
+  ASSERT_EQ(run_command({"localedef", "-i", "ja_JP", "-f", "UTF-8", locales.file("ja_JP.UTF-8")}).status, 0);
+  const LocaleCase japanese = {"ja_JP.UTF-8", {"LC_ALL=ja_JP.UTF-8", "LOCPATH=" + locales.path()}, true};
+  // Longer than the buffer of standard error, and starting with a single byte, so that the pieces
+  // it is written in cut characters in two.
+  std::string name = "a";
+  for (int count = 0; count < 200; ++count) name += "テ漢";
+  name += ".hex";
+  RunResult missing = run("quilmore", {name}, on_terminals(japanese, false, true));
+  EXPECT_EQ(without_terminal_controls(missing.err), "ファイルが開けません。[" + name + "]\r\n");
+  EXPECT_EQ(missing.status, 255);
+}
+
 // ---- Conversions ----
 
 TEST_F(Quilmore, TheWorkedRoadWritesTheChosenRange) {

@@ -147,6 +147,20 @@ RunOptions on_terminals(const LocaleCase& locale, bool output_terminal, bool err
   return options;
 }
 
+std::string without_terminal_controls(std::string_view text) {
+  std::string plain;
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    if (text[at] != '\x1B' || at + 1 == text.size() || text[at + 1] != '[') {
+      plain += text[at];
+      continue;
+    }
+    // ESC [, parameter bytes, then one final byte from @ to ~.
+    for (at += 2; at < text.size() && !(text[at] >= '@' && text[at] <= '~'); ++at) {
+    }
+  }
+  return plain;
+}
+
 std::string terminal_bytes_untestable() {
   if (testing_windows_build()) return "wine's console rewrites what reaches a terminal";
   return "";
@@ -239,7 +253,9 @@ static void open_channel(int ends[2], bool terminal) {
     if (pipe(ends) != 0) throw std::runtime_error("pipe failed");
     return;
   }
-  if (openpty(&ends[0], &ends[1], nullptr, nullptr, nullptr) != 0) throw std::runtime_error("openpty failed");
+  // Wide enough that a console which wraps long lines (wine's) leaves every line whole.
+  winsize size = {50, 2000, 0, 0};
+  if (openpty(&ends[0], &ends[1], nullptr, nullptr, &size) != 0) throw std::runtime_error("openpty failed");
   termios settings;
   tcgetattr(ends[1], &settings);
   cfmakeraw(&settings);

@@ -91,6 +91,10 @@ extern const std::vector<LocaleCase> TERMINAL_LOCALES;
 // Options that put standard output and standard error on terminals (or pipes) with the locale.
 RunOptions on_terminals(const LocaleCase& locale, bool output_terminal = true, bool error_terminal = true);
 
+// The text without the terminal control sequences (ESC [ ... letter) that wine's console puts
+// around what it shows.
+std::string without_terminal_controls(std::string_view text);
+
 // Why the exact bytes that reach a terminal cannot be tested here, or empty when they can: wine
 // runs a console of its own on a terminal and rewrites what reaches it (cursor and line-wrap
 // controls).
