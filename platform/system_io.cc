@@ -14,15 +14,12 @@ static bool is_word_in_any_case(const char* text, std::size_t length, const char
   return true;
 }
 
-bool codeset_is_utf8(const char* codeset, std::size_t length) {
-  return is_word_in_any_case(codeset, length, "utf-8") || is_word_in_any_case(codeset, length, "utf8");
-}
-
 bool locale_name_is_utf8(const char* name) {
   const char* dot = std::strchr(name, '.');
   if (dot == nullptr) return false;
   const char* codeset = dot + 1;
-  return codeset_is_utf8(codeset, std::strcspn(codeset, "@"));
+  std::size_t length = std::strcspn(codeset, "@");
+  return is_word_in_any_case(codeset, length, "utf-8") || is_word_in_any_case(codeset, length, "utf8");
 }
 
 long system_read_all(int handle, void* bytes, std::size_t length) {

@@ -11,14 +11,11 @@ constexpr int STANDARD_ERROR_HANDLE = 2;
 // Whether the handle is a terminal (console) rather than a file or a pipe.
 bool system_is_terminal(int handle);
 
-// Whether the user's terminals show UTF-8. On POSIX systems, whether the character set of the
-// locale that the environment names for LC_CTYPE is UTF-8; where the locale's files cannot be
-// loaded, whether the first non-empty of LC_ALL, LC_CTYPE and LANG names UTF-8. On Windows
-// always: a console is written in UTF-16, converted from UTF-8 (system_write_terminal).
+// Whether the user's terminals show UTF-8. On POSIX systems, whether the locale that the
+// environment names for LC_CTYPE (the first non-empty of LC_ALL, LC_CTYPE and LANG) is a UTF-8
+// one by its name. On Windows always: a console is written in UTF-16, converted from UTF-8
+// (system_write_terminal).
 bool system_terminal_shows_utf8(void);
-
-// Whether a character-set name is UTF-8: "UTF-8" or "UTF8", in any case.
-bool codeset_is_utf8(const char* codeset, std::size_t length);
 
 // Whether a locale name ("ja_JP.UTF-8", "C.utf8") names UTF-8 in its codeset part, the text
 // after the dot and before any "@".

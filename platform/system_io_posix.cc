@@ -2,12 +2,10 @@
 
 #include <cerrno>
 #include <climits>
-#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <langinfo.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,14 +14,8 @@ static_assert(PATH_MAX <= SYSTEM_PATH_CAPACITY, "realpath needs PATH_MAX bytes")
 bool system_is_terminal(int handle) { return isatty(handle) == 1; }
 
 bool system_terminal_shows_utf8(void) {
-  // The locale's own character set where its files load; a program linked statically finds
-  // them only where its C library looks, so the name itself decides elsewhere.
-  if (setlocale(LC_CTYPE, "") != nullptr) {
-    const char* codeset = nl_langinfo(CODESET);
-    bool utf8 = codeset_is_utf8(codeset, std::strlen(codeset));
-    setlocale(LC_CTYPE, "C");
-    return utf8;
-  }
+  // The locale's name decides, as the C library would choose it. Loading the locale itself
+  // (setlocale and nl_langinfo) would cost a run on a terminal about a third of its start-up.
   static const char* const locale_variables[] = {"LC_ALL", "LC_CTYPE", "LANG"};  // the first set one counts
   for (const char* variable : locale_variables) {
     const char* name = std::getenv(variable);

@@ -132,7 +132,7 @@ static std::vector<std::string> command_line(const std::string& name, const std:
 const std::vector<LocaleCase> TERMINAL_LOCALES = {
     {"a UTF-8 locale in LC_ALL", {"LC_ALL=C.UTF-8", "LC_CTYPE=C", "LANG=C"}, true},
     {"a UTF-8 locale in LC_CTYPE", {"LC_ALL=", "LC_CTYPE=C.utf8", "LANG=C"}, true},
-    {"a UTF-8 locale that may be missing, in LANG", {"LC_ALL=", "LC_CTYPE=", "LANG=ja_JP.UTF-8"}, true},
+    {"a UTF-8 locale in LANG", {"LC_ALL=", "LC_CTYPE=", "LANG=ja_JP.UTF-8"}, true},
     {"the C locale in LC_ALL over a UTF-8 LANG", {"LC_ALL=C", "LC_CTYPE=", "LANG=ja_JP.UTF-8"}, false},
     {"the POSIX locale", {"LC_ALL=", "LC_CTYPE=", "LANG=POSIX"}, false},
     {"a Shift-JIS locale", {"LC_ALL=", "LC_CTYPE=ja_JP.SJIS", "LANG=ja_JP.UTF-8"}, false},

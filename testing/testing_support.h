@@ -78,9 +78,8 @@ struct RunOptions {
 };
 
 // Locale settings of the environment, and whether the terminals of a user who has them show
-// UTF-8: the variables LC_ALL, LC_CTYPE and LANG, each set (an empty one counts as unset), with
-// locales whose files are installed on every Debian system (C.UTF-8) and others that may be
-// missing (ja_JP.UTF-8), so that both ways of reading the locale are tried.
+// UTF-8: the variables LC_ALL, LC_CTYPE and LANG, each set (an empty one counts as unset), the
+// first non-empty one deciding whatever locales are installed.
 struct LocaleCase {
   const char* description;
   std::vector<std::string> environment;
