@@ -1,16 +1,17 @@
 #!/bin/sh
 # install_smoke_test.sh <cmake> <build folder> <install component> <source folder> <bin dir> <man dir>
+#   <doc dir>
 #
 # Installs the build into a fresh temporary prefix and runs the installed programs there: the
 # exact set of files installed, each program's help screen and exit status, one real run of each
-# compared byte for byte (standard output, standard error, status, file written), and each
-# manual page, as installed and as man shows it. Everything it writes stays inside the
+# compared byte for byte (standard output, standard error, status, file written), each manual
+# page, as installed and as man shows it, and the licence. Everything it writes stays inside the
 # temporary prefix, which is removed at the end; it needs no root.
 set -u
-cmake=$1 build=$2 component=$3 source=$4 bindir=$5 mandir=$6
+cmake=$1 build=$2 component=$3 source=$4 bindir=$5 mandir=$6 docdir=$7
 
-case "$bindir$mandir" in
-  /*) echo "the install folders must be relative to the prefix: $bindir, $mandir"; exit 1 ;;
+case "$bindir$mandir$docdir" in
+  /*) echo "the install folders must be relative to the prefix: $bindir, $mandir, $docdir"; exit 1 ;;
 esac
 # A relative TMPDIR would follow the cd below; make it absolute first.
 tmp_parent=$(cd "${TMPDIR:-/tmp}" && pwd) || exit 1
@@ -28,9 +29,22 @@ bin=$prefix/$bindir
 man1=$prefix/$mandir/man1
 pages="sorn quilmore quilmorea fennawick fennawicka"
 
-# Exactly the five programs and the five pages, nothing else.
-expected_files=$(for p in $pages; do echo "$bindir/$p"; echo "$mandir/man1/$p.1"; done | sort)
-installed_files=$(cd "$prefix" && find . -type f | sed 's|^\./||' | sort)
+# Exactly the five programs, the three pages gzipped and the second builds' pages as links to
+# the first builds' ones, and the licence; nothing else.
+expected_files=$({
+  for p in $pages; do
+    echo "$bindir/$p"
+    case $p in
+      *a) echo "$mandir/man1/$p.1.gz -> ${p%a}.1.gz" ;;
+      *) echo "$mandir/man1/$p.1.gz" ;;
+    esac
+  done
+  echo "$docdir/copyright"
+} | sort)
+installed_files=$(cd "$prefix" && find . ! -type d | sed 's|^\./||' | sort |
+  while read -r file; do
+    if [ -L "$file" ]; then echo "$file -> $(readlink "$file")"; else echo "$file"; fi
+  done)
 [ "$installed_files" = "$expected_files" ] ||
   fail "installed files differ:$(printf '\n%s\n--- expected ---\n%s' "$installed_files" "$expected_files")"
 for p in $pages; do
@@ -158,12 +172,20 @@ crlf "ORG=8a00H , Load byte size=7H  ,Run address=8100H " \
 check "fennawicka -o8A00 -j8A10" 0 fennawicka.out fennawick.banner fennawicka -o8A00 -j8A10 prog.bin
 check_file "fennawicka -o8A00 -j8A10" prog.bin '\376\000\212\007\000\000\201\303\020\212\004\000\000\252'
 
-# Manual pages: installed as they are in the source, and shown by man under every name.
-for source_page in preprocessor/sorn.1 hex_converter/quilmore.1 hex_converter/quilmorea.1 \
-    bload_tool/fennawick.1 bload_tool/fennawicka.1; do
+# Manual pages: installed as they are in the source, gzipped, and shown by man under every name.
+for source_page in preprocessor/sorn.1 hex_converter/quilmore.1 bload_tool/fennawick.1; do
   name=$(basename "$source_page")
-  cmp -s "$source/$source_page" "$man1/$name" || fail "$man1/$name is not $source_page"
+  gzip -dc "$man1/$name.gz" | cmp -s "$source/$source_page" - || fail "$man1/$name.gz is not $source_page"
 done
+
+# The licence, in Debian's machine-readable form, holds the text of LICENSE.
+copyright=$prefix/$docdir/copyright
+head -n 1 "$copyright" | grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+  fail "$copyright is not in the machine-readable form"
+grep -qx 'Copyright: 2026 tov MSX toolset developers' "$copyright" || fail "$copyright names no copyright holder"
+sed -n '/^License: Expat$/,$p' "$copyright" | sed -e '1d' -e 's/^ //' -e 's/^\.$//' > licence.text
+sed '1,/^Copyright/d' "$source/LICENSE" | sed '1d' | cmp -s - licence.text ||
+  fail "$copyright does not hold the licence text of LICENSE"
 if command -v man > /dev/null 2>&1; then
   for p in $pages; do
     case $p in
