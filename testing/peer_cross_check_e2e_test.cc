@@ -1,6 +1,6 @@
 // Intel HEX files written by other projects' tools (srec_cat, objcopy) from random binaries,
-// converted back by quilmorea: the image must equal the binary over the same range. A peer
-// that is not installed is reported as skipped.
+// converted back by quilmorea: the image must equal the binary over the same range; and a Z80
+// program compiled by SDCC. A peer that is not installed is reported as skipped.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -120,6 +120,30 @@ TEST_F(PeerHex, ObjcopySegmentRecord) {
   if (!command_exists("objcopy")) GTEST_SKIP() << "objcopy (Debian package binutils) is not installed";
   Conversion c = {0x3000, 8192, 16};  // 1000H (segment 0100H) + 2000H
   check_round_trip_with_segment(c);
+}
+
+// SDCC writes its Z80 programs as Intel HEX (.ihx) with 16-bit addresses only: read as it comes,
+// the image is the one objcopy makes of the same file.
+TEST_F(PeerHex, SdccProgramsAreReadAsTheyCome) {
+  if (!command_exists("sdcc")) GTEST_SKIP() << "sdcc (Debian package sdcc) is not installed";
+  if (!command_exists("objcopy")) GTEST_SKIP() << "objcopy (Debian package binutils) is not installed";
+  write_file(folder_.file("prog.c"),
+             "const char greeting[] = \"HELLO MSX\";\n"
+             "volatile char *const screen = (char *)0xC000;\n"
+             "void main(void) {\n"
+             "  for (unsigned char i = 0; i < sizeof greeting; ++i) screen[i] = greeting[i];\n"
+             "}\n");
+  RunResult compiled =
+      run_command({"sdcc", "-mz80", "--code-loc", "0x8100", "--data-loc", "0xC100", "--no-std-crt0", "prog.c"},
+                  in_folder());
+  ASSERT_EQ(compiled.status, 0) << compiled.err;
+  RunResult reference = run_command({"objcopy", "-I", "ihex", "-O", "binary", "--gap-fill", "0", "prog.ihx", "ref.bin"},
+                                    in_folder());
+  ASSERT_EQ(reference.status, 0) << reference.err;
+  RunResult converted = run_program("quilmorea", {"prog.ihx"}, in_folder());
+  ASSERT_EQ(converted.status, 0) << converted.out << converted.err;
+  EXPECT_EQ(converted.out.substr(0, 14), "start=8100 , a");
+  EXPECT_EQ(read_file(folder_.file("prog.bin")), read_file(folder_.file("ref.bin")));
 }
 
 }  // namespace
