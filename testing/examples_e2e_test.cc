@@ -1,9 +1,14 @@
 // The bundled example and the workflow the README walks through: the shipped HEX files are
-// what a Z80 assembler makes of sorn's output, and the images and BLOAD files the README shows
-// are what the tools make of them.
+// what a Z80 assembler makes of sorn's output, the images and BLOAD files the README shows are
+// what the tools make of them, and every command the README shows prints what it shows.
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "testing_support.h"
 
@@ -58,6 +63,76 @@ TEST_F(Example, TheCpmProgramBecomesACommandFile) {
   ASSERT_EQ(run("quilmorea", {"-kCOM", "hello_cpm.hex"}).out,
             crlf("start=100 , ad_end=13A  ,size=0x3B (59)\noutput [hello_cpm.COM]\n"));
   EXPECT_EQ(first_bytes("hello_cpm.COM", 8), std::string("\x00\x00\x00\x00\x21\x19\x01\x7E", 8));
+}
+
+// ---- The README's shell sessions ----
+
+// One command the README shows ("    $ command") and the lines shown under it.
+struct ShownCommand {
+  std::string command;
+  std::vector<std::string> lines;
+};
+
+// The commands of every session in the README, in order: indented lines that begin with "$ ",
+// each followed by the indented lines up to the next command or the end of the block.
+std::vector<ShownCommand> readme_commands() {
+  std::istringstream readme(read_file(std::string(TOOLSET_SOURCE_DIR) + "/README.md"));
+  std::vector<ShownCommand> commands;
+  bool in_session = false;
+  for (std::string line; std::getline(readme, line);) {
+    bool indented = line.compare(0, 4, "    ") == 0;
+    if (indented && line.compare(4, 2, "$ ") == 0) {
+      commands.push_back({line.substr(6), {}});
+      in_session = true;
+    } else if (indented && in_session) {
+      commands.back().lines.push_back(line.substr(4));
+    } else {
+      in_session = false;
+    }
+  }
+  return commands;
+}
+
+// The lines of a command's output, each without its line end (LF, or the programs' CR LF).
+std::vector<std::string> printed_lines(const std::string& output) {
+  std::vector<std::string> lines;
+  std::istringstream text(output);
+  for (std::string line; std::getline(text, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+// Every command the README shows prints exactly the lines shown under it, run in order in one
+// folder that holds the bundled example, with the toolset's programs first in PATH. A command
+// of another project's tool that is not installed is left out; the files it would make are
+// shipped or made by other commands shown, and the test says it was left out.
+TEST_F(Example, EveryCommandTheReadmeShowsPrintsWhatItShows) {
+  // The programs under test by their plain names, through the runner where there is one (wine).
+  TemporaryFolder programs;
+  const char* runner = std::getenv("TOOLSET_RUNNER");
+  for (const char* name : {"sorn", "quilmore", "quilmorea", "fennawick", "fennawicka"}) {
+    write_file(programs.file(name), std::string("#!/bin/sh\nexec ") + (runner ? runner : "") + " '" +
+                                        program_path(name) + "' \"$@\"\n");
+    chmod(programs.file(name).c_str(), 0755);
+  }
+  const char* path = std::getenv("PATH");
+  options_.environment = {"PATH=" + programs.path() + ":" + (path ? path : "/usr/bin:/bin")};
+  std::vector<ShownCommand> commands = readme_commands();
+  ASSERT_GE(commands.size(), 10u) << "the README's sessions were not found";
+  std::string left_out;
+  for (const ShownCommand& shown : commands) {
+    std::string program = shown.command.substr(0, shown.command.find(' '));
+    if (!file_exists(programs.file(program)) && !command_exists(program)) {
+      left_out += " " + program;
+      continue;
+    }
+    RunResult result = run_command({"sh", "-c", shown.command}, options_);
+    EXPECT_EQ(result.status, 0) << shown.command << "\n" << result.err;
+    EXPECT_EQ(printed_lines(result.out), shown.lines) << shown.command;
+  }
+  if (!left_out.empty()) GTEST_SKIP() << "left out for want of their programs:" << left_out;
 }
 
 }  // namespace

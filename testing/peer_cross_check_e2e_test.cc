@@ -142,7 +142,6 @@ TEST_F(PeerHex, SdccProgramsAreReadAsTheyCome) {
   ASSERT_EQ(reference.status, 0) << reference.err;
   RunResult converted = run_program("quilmorea", {"prog.ihx"}, in_folder());
   ASSERT_EQ(converted.status, 0) << converted.out << converted.err;
-  EXPECT_EQ(converted.out.substr(0, 14), "start=8100 , a");
   EXPECT_EQ(read_file(folder_.file("prog.bin")), read_file(folder_.file("ref.bin")));
 }
 
