@@ -67,12 +67,13 @@ else()
       VERBATIM)
     list(APPEND gzipped ${man_folder}/${name}.gz)
   endforeach()
+  add_custom_target(manual_pages ALL DEPENDS ${gzipped})
+  # The links are made now and lead to their pages once the build has made those.
   foreach(second ${TOOLSET_SECOND_BUILDS})
     string(REGEX REPLACE "a$" "" first ${second})
     file(CREATE_LINK ${first}.1.gz ${man_folder}/${second}.1.gz SYMBOLIC)
     list(APPEND gzipped ${man_folder}/${second}.1.gz)
   endforeach()
-  add_custom_target(manual_pages ALL DEPENDS ${gzipped})
   install(FILES ${gzipped} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT ${TOOLSET_INSTALL_COMPONENT})
 
   # The licence in the machine-readable form Debian reads, made from LICENSE: the holder from its
