@@ -14,7 +14,7 @@ void write_message(ConsoleStream stream, const MessagePair& message) {
   console_write(stream, in_language(message, stream));
 }
 
-void print_message(ConsoleStream stream, const MessagePair& format, ...) {
+void print_message(ConsoleStream stream, MessagePair format, ...) {
   va_list arguments;
   va_start(arguments, format);
   console_print_list(stream, in_language(format, stream), arguments);

@@ -16,7 +16,7 @@ void write_message(ConsoleStream stream, const MessagePair& message);
 
 // Writes the message in the language in force as a format filled with the arguments, which
 // pass as they came (console_print).
-void print_message(ConsoleStream stream, const MessagePair& format, ...);
+void print_message(ConsoleStream stream, MessagePair format, ...);  // by value: va_start needs no reference
 
 // Writes the message in the language in force to standard error, then a line feed and a bell.
 void print_error(const MessagePair& message);

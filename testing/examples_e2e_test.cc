@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -104,10 +106,15 @@ std::vector<std::string> printed_lines(const std::string& output) {
   return lines;
 }
 
+// The Debian packages of the other projects' programs that the README's sessions run.
+const std::map<std::string, std::string> PACKAGES = {
+    {"pasmo", "pasmo"}, {"srec_cat", "srecord"}, {"objcopy", "binutils"}, {"build/testing/msx_run", "libz80ex-dev"}};
+
 // Every command the README shows prints exactly the lines shown under it, run in order in one
-// folder that holds the bundled example, with the toolset's programs first in PATH. A command
-// of another project's tool that is not installed is left out; the files it would make are
-// shipped or made by other commands shown, and the test says it was left out.
+// folder that holds the bundled example and, as build/, this build's folder, with the toolset's
+// programs first in PATH. A command whose program is not there (another project's tool that is
+// not installed, a test program that was not built) is left out; the files it would make are
+// shipped or made by other commands shown, and the test says what was left out.
 TEST_F(Example, EveryCommandTheReadmeShowsPrintsWhatItShows) {
   // The programs under test by their plain names, through the runner where there is one (wine).
   TemporaryFolder programs;
@@ -117,15 +124,21 @@ TEST_F(Example, EveryCommandTheReadmeShowsPrintsWhatItShows) {
                                         program_path(name) + "' \"$@\"\n");
     chmod(programs.file(name).c_str(), 0755);
   }
+  std::filesystem::create_directory_symlink(TOOLSET_BUILD_DIR, folder_.file("build"));
   const char* path = std::getenv("PATH");
   options_.environment = {"PATH=" + programs.path() + ":" + (path ? path : "/usr/bin:/bin")};
+  auto available = [&](const std::string& program) {
+    if (program.find('/') != std::string::npos) return file_exists(folder_.file(program));
+    return file_exists(programs.file(program)) || command_exists(program);
+  };
   std::vector<ShownCommand> commands = readme_commands();
   ASSERT_GE(commands.size(), 10u) << "the README's sessions were not found";
   std::string left_out;
   for (const ShownCommand& shown : commands) {
     std::string program = shown.command.substr(0, shown.command.find(' '));
-    if (!file_exists(programs.file(program)) && !command_exists(program)) {
-      left_out += " " + program;
+    if (!available(program)) {
+      auto package = PACKAGES.find(program);
+      left_out += " " + program + (package != PACKAGES.end() ? " (Debian package " + package->second + ")" : "");
       continue;
     }
     RunResult result = run_command({"sh", "-c", shown.command}, options_);
