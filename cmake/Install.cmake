@@ -119,10 +119,15 @@ if(TOOLSET_TESTS)
     COMMAND sh ${PROJECT_SOURCE_DIR}/testing/install_smoke_test.sh
       ${CMAKE_COMMAND} ${PROJECT_BINARY_DIR} ${TOOLSET_INSTALL_COMPONENT} ${PROJECT_SOURCE_DIR}
       ${CMAKE_INSTALL_BINDIR} ${CMAKE_INSTALL_MANDIR} ${CMAKE_INSTALL_DATAROOTDIR}/doc/${TOOLSET_PACKAGE_NAME})
-  # The pages themselves, with groff's warnings made fatal; skipped where groff is missing.
-  list(TRANSFORM TOOLSET_MANUAL_PAGES PREPEND ${PROJECT_SOURCE_DIR}/ OUTPUT_VARIABLE pages_in_source)
+  # The pages in the source, links included, with groff's warnings made fatal; skipped where
+  # groff is missing.
   add_test(NAME manual_pages_lint
-    COMMAND sh ${PROJECT_SOURCE_DIR}/testing/manual_pages_lint.sh ${pages_in_source})
+    COMMAND sh ${PROJECT_SOURCE_DIR}/testing/manual_pages_lint.sh
+      ${PROJECT_SOURCE_DIR}/preprocessor/sorn.1
+      ${PROJECT_SOURCE_DIR}/hex_converter/quilmore.1
+      ${PROJECT_SOURCE_DIR}/hex_converter/quilmorea.1
+      ${PROJECT_SOURCE_DIR}/bload_tool/fennawick.1
+      ${PROJECT_SOURCE_DIR}/bload_tool/fennawicka.1)
   # The Debian package as lintian judges it; skipped where lintian is missing.
   add_test(NAME debian_package_lintian
     COMMAND sh ${PROJECT_SOURCE_DIR}/testing/debian_package_lintian.sh ${CMAKE_CPACK_COMMAND}
