@@ -79,11 +79,10 @@ static int abandon_output(const MessagePair& message, const char* name) {
 }
 
 static int write_output(const BloadRequest& request, long length) {
-  if (output_file_create(&output_file, request.output_name, request.input_name) != 0) {
-    print_message(STANDARD_ERROR, output_cannot_open, request.output_name);
+  if (start_output_file(&output_file, request.output_name, request.input_name, output_cannot_open,
+                        fennawick_identity) != 0) {
     return STATUS_REFUSED;
   }
-  print_work_banner(fennawick_identity);
   std::uint16_t load_size = request.load_size_given ? request.load_size : static_cast<std::uint16_t>(length);
   unsigned char header[HEADER_SIZE];
   build_header(request, load_size, header);

@@ -3,8 +3,10 @@
 #include "console.h"
 #include "fennawick.h"
 #include "language.h"
+#include "system_io.h"
 
 int main(int argc, char* argv[]) {
+  system_prepare_process();
   start_language(DEFAULT_ROMANIZED);
   int status = run_fennawick(argc, argv);
   // The report on the console is not the product: a failed console write leaves the status alone.

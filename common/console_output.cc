@@ -47,6 +47,18 @@ void print_version_banner(const ToolIdentity& tool) {
   console_print(STANDARD_OUTPUT, "\n     tov %s ver %s for %s %s\n", tool.name, tool.version, PLATFORM_NAME, AUTHOR_NOTICE);
 }
 
+int start_output_file(OutputFile* file, const char* name, const char* input_name, const MessagePair& cannot_open,
+                      const ToolIdentity& tool) {
+  switch (output_file_create(file, name, input_name)) {
+    case OUTPUT_CREATED: break;
+    case OUTPUT_NOT_CREATED: print_message(STANDARD_ERROR, cannot_open, name); return -1;
+    case OUTPUT_FOLDER_READ_ONLY: print_message(STANDARD_ERROR, folder_read_only, name); return -1;
+  }
+  if (file->is_standard_output) console_send_output_to_error();
+  print_work_banner(tool);
+  return 0;
+}
+
 void finish_written_file(const char* name) {
   if (file_make_read_write(name) != 0) {
     console_write(STANDARD_OUTPUT, "Error: Unable to change file mode(read and write).\n");

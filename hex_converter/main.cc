@@ -2,8 +2,10 @@
 #include "console.h"
 #include "language.h"
 #include "quilmore.h"
+#include "system_io.h"
 
 int main(int argc, char* argv[]) {
+  system_prepare_process();
   start_language(DEFAULT_ROMANIZED);
   int status = run_quilmore(argc, argv);
   // Console writes are not checked: the image file is the result, the console only reports.

@@ -39,11 +39,7 @@ int store_image(std::int32_t start, std::int32_t size) {
 }
 
 int write_image(const char* input_name, std::int32_t start, std::int32_t end) {
-  if (output_file_create(&output_file, output_name, input_name) != 0) {
-    print_message(STANDARD_ERROR, file_cannot_open, output_name);
-    return STATUS_FAILED;
-  }
-  print_work_banner(QUILMORE);
+  if (start_output_file(&output_file, output_name, input_name, file_cannot_open, QUILMORE) != 0) return STATUS_FAILED;
   std::int32_t size = end - start + 1;
   console_print(STANDARD_OUTPUT, report_line, static_cast<long>(start), end, size, static_cast<long>(size));
   if (store_image(start, size) != 0) {

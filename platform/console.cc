@@ -37,8 +37,10 @@ StreamBuffer error_stream = {STANDARD_ERROR_HANDLE, error_bytes, sizeof error_by
 bool terminals_checked = false;
 bool terminals_show_utf8 = false;
 
+bool output_sent_to_error = false;  // see console_send_output_to_error
+
 StreamBuffer& buffer_of(ConsoleStream stream) {
-  StreamBuffer& buffer = stream == STANDARD_OUTPUT ? output_stream : error_stream;
+  StreamBuffer& buffer = stream == STANDARD_OUTPUT && !output_sent_to_error ? output_stream : error_stream;
   if (!buffer.kind_known) {
     buffer.terminal = system_is_terminal(buffer.handle);
     buffer.kind_known = true;
@@ -208,10 +210,16 @@ void console_print(ConsoleStream stream, const char* format, ...) {
   va_end(arguments);
 }
 
+void console_send_output_to_error() {
+  flush_text(output_stream);
+  output_sent_to_error = true;
+}
+
 int console_finish() {
   flush_text(output_stream);
   flush_text(error_stream);
   int result = output_stream.failed ? -1 : 0;
   output_stream.failed = error_stream.failed = false;
+  output_sent_to_error = false;
   return result;
 }

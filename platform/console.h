@@ -35,6 +35,12 @@ void console_print(ConsoleStream stream, const char* format, ...) __attribute__(
 void console_print_list(ConsoleStream stream, const char* format, va_list arguments)
     __attribute__((format(printf, 2, 0)));
 
+// From now on, text meant for standard output goes to standard error (at once, as all text of
+// standard error does): the product of the run is being written into standard output's own
+// file or pipe. What standard output holds already is written first.
+void console_send_output_to_error();
+
 // Writes what standard output still holds. Returns 0, or -1 when a write to standard output
-// has failed since the last call. Every program calls it once, on every path to its end.
+// has failed since the last call. Every program calls it once, on every path to its end;
+// standard output text goes to standard output again afterwards.
 int console_finish();

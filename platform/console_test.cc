@@ -27,6 +27,19 @@ TEST_F(ConsoleTest, StandardErrorIsWrittenAtOnceAndRedirectedStandardOutputAtThe
   EXPECT_EQ(streams_.out(), "report\r\n");
 }
 
+TEST_F(ConsoleTest, OutputSentToErrorGoesThereAtOnceAfterWhatWasHeld) {
+  console_print(STANDARD_OUTPUT, "held\n");
+  console_send_output_to_error();
+  EXPECT_EQ(streams_.out(), "held\r\n");
+  console_print(STANDARD_OUTPUT, "report\n");
+  console_write(STANDARD_ERROR, "message\n");
+  EXPECT_EQ(streams_.err(), "report\r\nmessage\r\n");
+  EXPECT_EQ(console_finish(), 0);
+  console_print(STANDARD_OUTPUT, "next run\n");
+  console_finish();
+  EXPECT_EQ(streams_.out(), "held\r\nnext run\r\n") << "finishing ends the diversion";
+}
+
 TEST_F(ConsoleTest, FormatsTheConversionsOfTheMessages) {
   console_print(STANDARD_ERROR, "[%s]", "prog.hex");
   console_print(STANDARD_ERROR, "'%.5s'", "prog.hex");

@@ -5,8 +5,20 @@
 
 #include <cstddef>
 
+constexpr int STANDARD_INPUT_HANDLE = 0;
 constexpr int STANDARD_OUTPUT_HANDLE = 1;
 constexpr int STANDARD_ERROR_HANDLE = 2;
+
+// Readies the process before anything else runs. A standard handle the program was started
+// without keeps its place as a handle that cannot carry its stream (the null device, opened
+// the other way round), so that no file the program opens takes that place and receives
+// console text; a write to it fails as it would have failed. A write beyond the file-size
+// limit fails like any other failed write instead of ending the process.
+void system_prepare_process();
+
+// Whether the two handles lead to the same stored file or the same pipe. Never for a
+// character device such as a terminal or the null device, which keeps nothing.
+bool system_same_storage(int handle, int other_handle);
 
 // Whether the handle is a terminal (console) rather than a file or a pipe.
 bool system_is_terminal(int handle);
@@ -69,25 +81,37 @@ using SystemPathChar = char;
 #endif
 
 // An output file being written. When it would replace the file the program has just read,
-// it is written under a temporary name beside that file and renamed over it only when it is
-// complete, so that a failed write never destroys the input.
+// it is written under a temporary name in that file's folder, flushed to the disk and renamed
+// over it only when it is complete, so that neither a failed write nor a signal nor a power
+// loss destroys the input. The replacement keeps the owner, group and permission bits of the
+// file it replaces; where only the superuser could give it that owner or group, the file is
+// written in place instead, as opening it for writing does.
 struct OutputFile {
   int handle;
-  bool replaces_input;
+  bool replaces_input;      // written under temporary_path, renamed over final_path when complete
+  bool is_standard_output;  // the file or pipe that standard output leads to
   SystemPathChar final_path[SYSTEM_PATH_CAPACITY];
   SystemPathChar temporary_path[SYSTEM_PATH_CAPACITY + 16];
 };
 
+enum OutputCreation {
+  OUTPUT_CREATED,
+  OUTPUT_NOT_CREATED,       // cannot be created or opened for writing, a write-protected file included
+  OUTPUT_FOLDER_READ_ONLY,  // the input, writable itself, cannot be replaced: no new file fits in its folder
+};
+
 // Creates (or truncates) the output for writing without translation, readable and writable.
-// input_name is the file the program read, to recognise an output that is the same file.
-// Returns 0, or -1 when the file cannot be created.
-int output_file_create(OutputFile* file, const char* name, const char* input_name);
+// input_name is the file the program read, to recognise an output that is the same file. An
+// existing file that this user could not open for writing is refused, also when it is the input.
+OutputCreation output_file_create(OutputFile* file, const char* name, const char* input_name);
 
 // Writes all bytes: 0, or -1 when not all of them were written.
 int output_file_write(OutputFile* file, const void* bytes, std::size_t length);
 
-// Closes a completely written output and, when it replaces the input, puts it in place.
-// Returns 0, or -1 when the data could not be stored.
+// Closes a completely written output and, when it replaces the input, flushes it to the disk
+// and puts it in place. Returns 0, or -1 when the data could not be stored; a replacement in
+// place whose folder could not be flushed after it counts as not stored, the new contents
+// standing under the input's name.
 int output_file_finish(OutputFile* file);
 
 // Closes an output after a failed write. An ordinary output keeps what was written; an

@@ -46,7 +46,7 @@ class OutputFileTest : public ::testing::Test {
 
 TEST_F(OutputFileTest, AnotherFileIsCreatedAndWrittenInPlace) {
   std::string name = folder_.file("out.bin");
-  ASSERT_EQ(output_file_create(&output, name.c_str(), input().c_str()), 0);
+  ASSERT_EQ(output_file_create(&output, name.c_str(), input().c_str()), OUTPUT_CREATED);
   EXPECT_FALSE(output.replaces_input);
   ASSERT_EQ(output_file_write(&output, "new", 3), 0);
   output_file_abandon(&output);
@@ -55,7 +55,7 @@ TEST_F(OutputFileTest, AnotherFileIsCreatedAndWrittenInPlace) {
 
 TEST_F(OutputFileTest, TheInputItselfIsReplacedOnlyWhenComplete) {
   chmod(input().c_str(), 0640);
-  ASSERT_EQ(output_file_create(&output, input().c_str(), input().c_str()), 0);
+  ASSERT_EQ(output_file_create(&output, input().c_str(), input().c_str()), OUTPUT_CREATED);
   EXPECT_TRUE(output.replaces_input);
   ASSERT_EQ(output_file_write(&output, "new", 3), 0);
   EXPECT_EQ(read_file(input()), "old contents");
@@ -66,7 +66,7 @@ TEST_F(OutputFileTest, TheInputItselfIsReplacedOnlyWhenComplete) {
 }
 
 TEST_F(OutputFileTest, AnAbandonedReplacementLeavesTheInputIntact) {
-  ASSERT_EQ(output_file_create(&output, input().c_str(), input().c_str()), 0);
+  ASSERT_EQ(output_file_create(&output, input().c_str(), input().c_str()), OUTPUT_CREATED);
   ASSERT_EQ(output_file_write(&output, "partial", 7), 0);
   output_file_abandon(&output);
   EXPECT_EQ(read_file(input()), "old contents");
@@ -76,7 +76,7 @@ TEST_F(OutputFileTest, AnAbandonedReplacementLeavesTheInputIntact) {
 TEST_F(OutputFileTest, ASymbolicLinkToTheInputReplacesTheFileBehindIt) {
   std::string link = folder_.file("link.bin");
   ASSERT_EQ(symlink(input().c_str(), link.c_str()), 0);
-  ASSERT_EQ(output_file_create(&output, link.c_str(), input().c_str()), 0);
+  ASSERT_EQ(output_file_create(&output, link.c_str(), input().c_str()), OUTPUT_CREATED);
   ASSERT_EQ(output_file_write(&output, "new", 3), 0);
   ASSERT_EQ(output_file_finish(&output), 0);
   EXPECT_EQ(read_file(input()), "new");
@@ -86,12 +86,12 @@ TEST_F(OutputFileTest, ASymbolicLinkToTheInputReplacesTheFileBehindIt) {
 }
 
 TEST_F(OutputFileTest, AFolderCannotBeCreated) {
-  EXPECT_EQ(output_file_create(&output, folder_.path().c_str(), input().c_str()), -1);
-  EXPECT_EQ(output_file_create(&output, folder_.file("missing/out.bin").c_str(), input().c_str()), -1);
+  EXPECT_EQ(output_file_create(&output, folder_.path().c_str(), input().c_str()), OUTPUT_NOT_CREATED);
+  EXPECT_EQ(output_file_create(&output, folder_.file("missing/out.bin").c_str(), input().c_str()), OUTPUT_NOT_CREATED);
 }
 
 TEST_F(OutputFileTest, AFailedWriteIsReported) {
-  ASSERT_EQ(output_file_create(&output, "/dev/full", input().c_str()), 0);
+  ASSERT_EQ(output_file_create(&output, "/dev/full", input().c_str()), OUTPUT_CREATED);
   EXPECT_EQ(output_file_write(&output, "x", 1), -1);
   output_file_abandon(&output);
 }

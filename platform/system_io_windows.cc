@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <climits>
+#include <cwchar>
 
 namespace {
 
@@ -83,6 +84,32 @@ DWORD settable(DWORD attributes) {
 }
 
 }  // namespace
+
+// Writes to a standard handle the program was started without fail as writes to a closed
+// handle do; a value that is no open handle is forgotten, so that no file opened later under
+// that value receives console text.
+void system_prepare_process() {
+  const DWORD standard_handles[] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
+  for (DWORD which : standard_handles) {
+    HANDLE handle = GetStdHandle(which);
+    if (handle == nullptr || handle == INVALID_HANDLE_VALUE) continue;
+    if (GetFileType(handle) == FILE_TYPE_UNKNOWN && GetLastError() == ERROR_INVALID_HANDLE) SetStdHandle(which, nullptr);
+  }
+}
+
+// Whether both are files on a disk and the same file (the same volume and file index, by any
+// name). Pipes cannot be told apart this way.
+static bool same_disk_file(HANDLE one, HANDLE other) {
+  BY_HANDLE_FILE_INFORMATION one_info, other_info;
+  return GetFileType(one) == FILE_TYPE_DISK && GetFileType(other) == FILE_TYPE_DISK &&
+         GetFileInformationByHandle(one, &one_info) && GetFileInformationByHandle(other, &other_info) &&
+         one_info.dwVolumeSerialNumber == other_info.dwVolumeSerialNumber &&
+         one_info.nFileIndexHigh == other_info.nFileIndexHigh && one_info.nFileIndexLow == other_info.nFileIndexLow;
+}
+
+bool system_same_storage(int handle, int other_handle) {
+  return same_disk_file(system_handle(handle), system_handle(other_handle));
+}
 
 bool system_is_terminal(int handle) {
   DWORD mode;
@@ -182,99 +209,110 @@ int system_seek_to_start(int handle) {
 
 int system_close(int handle) { return handle >= 0 && CloseHandle(system_handle(handle)) ? 0 : -1; }
 
-// Whether the open file is a regular file and the named input itself (the same volume and
-// file index, by any name).
+// Whether the open file is the named input itself, by any name.
 static bool is_same_regular_file(HANDLE output, const char* input_name) {
-  BY_HANDLE_FILE_INFORMATION output_info, input_info;
-  if (GetFileType(output) != FILE_TYPE_DISK || !GetFileInformationByHandle(output, &output_info)) return false;
   HANDLE input = open_by_name(input_name, 0, OPEN_EXISTING);
   if (input == INVALID_HANDLE_VALUE) return false;
-  bool same = GetFileInformationByHandle(input, &input_info) &&
-              output_info.dwVolumeSerialNumber == input_info.dwVolumeSerialNumber &&
-              output_info.nFileIndexHigh == input_info.nFileIndexHigh &&
-              output_info.nFileIndexLow == input_info.nFileIndexLow;
+  bool same = same_disk_file(output, input);
   CloseHandle(input);
   return same;
 }
 
-// The temporary name: the final path, a dot and eight hexadecimal digits.
+// The temporary name: the folder of the final path, then ".tov" and eight hexadecimal digits,
+// a name that fits however long the final name is.
 static int name_replacement(OutputFile* file, DWORD number) {
-  wchar_t suffix[10] = L".";
-  for (int digit = 8; digit >= 1; --digit, number >>= 4) suffix[digit] = L"0123456789ABCDEF"[number & 15];
-  std::size_t used = 0;
+  wchar_t name[14] = L"\\.tov";
+  for (int digit = 12; digit >= 5; --digit, number >>= 4) name[digit] = L"0123456789ABCDEF"[number & 15];
+  const wchar_t* separator = std::wcsrchr(file->final_path, L'\\');  // there is one: the path is absolute
+  std::size_t used = static_cast<std::size_t>(separator - file->final_path);
   const std::size_t capacity = sizeof file->temporary_path / sizeof *file->temporary_path;
-  return append_path(file->temporary_path, capacity, &used, file->final_path) == 0
-             ? append_path(file->temporary_path, capacity, &used, suffix)
-             : -1;
+  if (used + 1 >= capacity) return -1;
+  std::wmemcpy(file->temporary_path, file->final_path, used);
+  file->temporary_path[used] = L'\0';
+  return append_path(file->temporary_path, capacity, &used, name);
 }
 
-// Creates a new file beside the input (found through its open handle, so that a link leads
-// to the file itself) under a name nobody uses; it takes the input's attributes when it is
-// moved into place.
-static int create_replacement(OutputFile* file, HANDLE input) {
+// Creates a new file in the folder of the input (found through its open handle, so that a
+// link leads to the file itself) under a name nobody uses; it takes the input's attributes
+// when it is moved into place.
+static OutputCreation create_replacement(OutputFile* file, HANDLE input) {
   DWORD length = GetFinalPathNameByHandleW(input, file->final_path, SYSTEM_PATH_CAPACITY,
                                            FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-  if (length == 0 || length >= SYSTEM_PATH_CAPACITY) return -1;
+  if (length == 0 || length >= SYSTEM_PATH_CAPACITY) return OUTPUT_NOT_CREATED;
   const DWORD first = GetCurrentProcessId() << 8;
   for (DWORD attempt = 0; attempt < 256; ++attempt) {
-    if (name_replacement(file, first + attempt) != 0) return -1;
+    if (name_replacement(file, first + attempt) != 0) return OUTPUT_NOT_CREATED;
     HANDLE created = CreateFileW(file->temporary_path, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
                                  nullptr);
     if (created != INVALID_HANDLE_VALUE) {
+      file->handle = layer_handle(created);
       file->replaces_input = true;
-      return layer_handle(created);
+      return OUTPUT_CREATED;
     }
-    if (GetLastError() != ERROR_FILE_EXISTS) return -1;
+    if (GetLastError() == ERROR_ACCESS_DENIED) return OUTPUT_FOLDER_READ_ONLY;
+    if (GetLastError() != ERROR_FILE_EXISTS) return OUTPUT_NOT_CREATED;
   }
-  return -1;
+  return OUTPUT_NOT_CREATED;
 }
 
 // Opens the named file for writing, created when missing; an existing file keeps its
 // attributes and loses its contents.
-static int create_or_truncate(const char* name) {
-  HANDLE file = open_by_name(name, GENERIC_WRITE, OPEN_ALWAYS);
-  if (file == INVALID_HANDLE_VALUE) return -1;
-  if (GetFileType(file) == FILE_TYPE_DISK && !SetEndOfFile(file)) {
-    CloseHandle(file);
-    return -1;
+static OutputCreation create_or_truncate(OutputFile* file, const char* name) {
+  HANDLE created = open_by_name(name, GENERIC_WRITE, OPEN_ALWAYS);
+  if (created == INVALID_HANDLE_VALUE) return OUTPUT_NOT_CREATED;
+  if (GetFileType(created) == FILE_TYPE_DISK && !SetEndOfFile(created)) {
+    CloseHandle(created);
+    return OUTPUT_NOT_CREATED;
   }
-  return layer_handle(file);
+  file->handle = layer_handle(created);
+  file->is_standard_output = same_disk_file(created, GetStdHandle(STD_OUTPUT_HANDLE));
+  return OUTPUT_CREATED;
 }
 
-int output_file_create(OutputFile* file, const char* name, const char* input_name) {
+static bool is_read_only(HANDLE file) {
+  BY_HANDLE_FILE_INFORMATION info;
+  return GetFileInformationByHandle(file, &info) && (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
+}
+
+// The input named as the output is replaced, unless it is read-only: that attribute refuses
+// what opening the file for writing would refuse.
+static OutputCreation create_output(OutputFile* file, const char* name, const char* input_name, HANDLE existing) {
+  if (existing == INVALID_HANDLE_VALUE || !is_same_regular_file(existing, input_name)) {
+    return create_or_truncate(file, name);
+  }
+  if (is_read_only(existing)) return OUTPUT_NOT_CREATED;
+  file->is_standard_output = same_disk_file(existing, GetStdHandle(STD_OUTPUT_HANDLE));
+  return create_replacement(file, existing);
+}
+
+OutputCreation output_file_create(OutputFile* file, const char* name, const char* input_name) {
   file->replaces_input = false;
+  file->is_standard_output = false;
   HANDLE existing = open_by_name(name, 0, OPEN_EXISTING);
-  if (existing != INVALID_HANDLE_VALUE && is_same_regular_file(existing, input_name)) {
-    file->handle = create_replacement(file, existing);
-  } else {
-    file->handle = create_or_truncate(name);
-  }
+  OutputCreation result = create_output(file, name, input_name, existing);
   if (existing != INVALID_HANDLE_VALUE) CloseHandle(existing);
-  return file->handle < 0 ? -1 : 0;
+  return result;
 }
 
-// Moves the complete replacement over the input and gives it the input's attributes. A
-// read-only input gives way to the move as it does where permissions belong to the folder,
-// and gets its attribute back if the move fails.
+// Moves the complete replacement over the input, through to the disk, and gives it the
+// input's attributes.
 static int move_over_input(const OutputFile* file) {
   DWORD attributes = GetFileAttributesW(file->final_path);
-  if (attributes == INVALID_FILE_ATTRIBUTES) return -1;
-  attributes = settable(attributes);
-  if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) {
-    SetFileAttributesW(file->final_path, settable(attributes & ~FILE_ATTRIBUTE_READONLY));
+  if (attributes == INVALID_FILE_ATTRIBUTES ||
+      !MoveFileExW(file->temporary_path, file->final_path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    return -1;
   }
-  BOOL moved = MoveFileExW(file->temporary_path, file->final_path, MOVEFILE_REPLACE_EXISTING);
-  SetFileAttributesW(file->final_path, attributes);
-  return moved ? 0 : -1;
+  SetFileAttributesW(file->final_path, settable(attributes));
+  return 0;
 }
 
 int output_file_finish(OutputFile* file) {
-  int result = system_close(file->handle);
-  if (file->replaces_input) {
-    if (result == 0) result = move_over_input(file);
-    if (result != 0) DeleteFileW(file->temporary_path);
-  }
-  return result;
+  if (!file->replaces_input) return system_close(file->handle);
+  bool stored = FlushFileBuffers(system_handle(file->handle)) != 0;  // the data reach the disk before the name does
+  stored = system_close(file->handle) == 0 && stored;
+  if (stored && move_over_input(file) == 0) return 0;
+  DeleteFileW(file->temporary_path);
+  return -1;
 }
 
 void output_file_abandon(OutputFile* file) {

@@ -5,6 +5,7 @@
 #include "blocks.h"
 #include "console.h"
 #include "sorn_messages.h"
+#include "system_io.h"
 #include "text_input.h"
 
 static const char BELL = 7;
@@ -55,6 +56,12 @@ int run_sorn(int argc, char* argv[]) {
 
   if (text_input_open(&source, file_name) != 0) {
     console_print(STANDARD_ERROR, sorn_text::CANNOT_OPEN, file_name, BELL);
+    return -1;
+  }
+  // Writing into the source while reading it would read the output again, without end.
+  if (system_same_storage(source.handle, STANDARD_OUTPUT_HANDLE)) {
+    text_input_close(&source);
+    console_print(STANDARD_ERROR, sorn_text::OUTPUT_IS_INPUT, file_name, BELL);
     return -1;
   }
   console_write(STANDARD_OUTPUT, basic_target ? sorn_text::BASIC_EQU_LINES : sorn_text::CPM_EQU_LINES);

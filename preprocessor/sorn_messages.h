@@ -26,6 +26,7 @@ constexpr const char* COMMENT_PREFIX = ";Comment out by sorn: ";
 
 // Errors: %s is the source file name, %c the bell.
 constexpr const char* CANNOT_OPEN = "Error: file can't open[%s]%c\n";
+constexpr const char* OUTPUT_IS_INPUT = "Error: output is the input file[%s]%c\n";
 constexpr const char* CANNOT_READ = "Error: file can't read[%s]%c\n";
 constexpr const char* CANNOT_WRITE = "Error: can't write the output%c\n";
 
