@@ -371,11 +371,20 @@ TEST(WriteFailures, OnWindowsTheInputSurvivesAFailedRewriteThroughANameDiffering
   expect_input_survives_failed_rewrite_through(folder, "PROG.BIN", {{"prog.bin", HUNDRED_BYTES}});
 }
 
-TEST(InPlace, AReadOnlyInputIsRewrittenAndLeftWritable) {
+// A read-only input is rewritten in place only where opening it for writing would succeed: by
+// the superuser on POSIX systems. On Windows the read-only attribute refuses it.
+TEST(InPlace, AReadOnlyInputIsRewrittenOnlyByTheSuperuserAndLeftWritable) {
   TemporaryFolder folder;
   create_files(folder, {{"prog.bin", PROGRAM}});
   chmod(folder.file("prog.bin").c_str(), 0444);  // on Windows: the read-only attribute
   RunResult result = run_in(folder, "fennawicka", {"prog.bin"});
+  if (testing_windows_build() || geteuid() != 0) {
+    EXPECT_EQ(result.status, 255);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, crlf("ERROR: file cannot open[prog.bin]\n"));
+    EXPECT_EQ(files_in(folder), (Files{{"prog.bin", PROGRAM}}));
+    return;
+  }
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.out, crlf(report("8100H , Load byte size=6H  ,Run address=8100H ", "prog.bin")));
   EXPECT_EQ(files_in(folder), (Files{{"prog.bin", HEADER + PROGRAM}}));
@@ -468,6 +477,38 @@ TEST(Streams, OnATerminalJapaneseTextsFollowTheLocaleAndFileNamesPassAsTheyCame)
                                   "output [prog.bin]\n"))
         << locale.description;
     EXPECT_EQ(romanized.err, crlf(WORK_BANNER)) << locale.description;
+  }
+}
+
+// An output that is standard output's own pipe or file holds the BLOAD file alone: what would
+// go to standard output goes to standard error, after the work banner.
+TEST(Streams, StandardOutputAsTheOutputHoldsTheBloadFileAlone) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> arguments;
+    const char* standard_output;  // a file in the folder; nullptr for a pipe
+    bool append;                  // >> instead of >
+    bool posix_only;              // /dev/stdout is the program's own standard output only on POSIX
+  };
+  const Case cases[] = {
+      {"PipedDevStdout", {"prog.com", "/dev/stdout"}, nullptr, false, true},
+      {"RedirectedDevStdout", {"prog.com", "/dev/stdout"}, "out.bin", false, true},
+      {"TheRedirectedFile", {"prog.com", "out.bin"}, "out.bin", false, false},
+      // The input rewritten in place, while standard output appends to it.
+      {"TheInputAppendedTo", {"prog.bin"}, "prog.bin", true, false},
+  };
+  for (const Case& c : cases) {
+    if (c.posix_only && testing_windows_build()) continue;
+    TemporaryFolder folder;
+    create_files(folder, {{"prog.com", PROGRAM}, {"prog.bin", PROGRAM}});
+    RunOptions options;
+    if (c.standard_output) options.output_file = folder.file(c.standard_output);
+    options.append_output = c.append;
+    RunResult result = run_in(folder, "fennawicka", c.arguments, options);
+    EXPECT_EQ(c.standard_output ? read_file(folder.file(c.standard_output)) : result.out, HEADER + PROGRAM) << c.name;
+    EXPECT_EQ(result.err,
+              crlf(WORK_BANNER + report("8100H , Load byte size=6H  ,Run address=8100H ", c.arguments.back()))) << c.name;
+    EXPECT_EQ(result.status, 0) << c.name;
   }
 }
 

@@ -423,13 +423,27 @@ TEST_F(Quilmore, AFailedWriteOverTheInputLeavesTheInputIntact) {
   EXPECT_EQ(read_file(in_folder("empty.bin")), END_OF_FILE);
 }
 
-TEST_F(Quilmore, ASpecialFileIsWrittenDirectly) {
-  if (testing_windows_build()) GTEST_SKIP() << "/dev/stdout is the program's own standard output only on POSIX";
-  // Standard output is a pipe: the image goes into it ahead of the buffered report.
+// An output that is standard output's own pipe or file holds the image alone: what would go
+// to standard output goes to standard error, after the work banner.
+TEST_F(Quilmore, StandardOutputAsTheOutputHoldsTheImageAlone) {
+  struct Case {
+    std::vector<std::string> arguments;
+    const char* standard_output;  // a file in the folder; nullptr for a pipe
+    bool posix_only;              // /dev/stdout is the program's own standard output only on POSIX
+  };
   write_file(in_folder("text.hex"), record(0x41, "ABC") + END_OF_FILE);
-  RunResult result = run("quilmore", {"-o/dev/stdout", "text.hex"});
-  EXPECT_EQ(result.out, "ABC" + report("start=41 , ad_end=43  ,size=0x3 (3)", "/dev/stdout"));
-  EXPECT_EQ(result.status, 0);
+  for (const Case& c : {Case{{"-o/dev/stdout", "text.hex"}, nullptr, true},
+                        Case{{"-o/dev/stdout", "text.hex"}, "img.bin", true},
+                        Case{{"-o", "img.bin", "text.hex"}, "img.bin", false}}) {
+    if (c.posix_only && testing_windows_build()) continue;
+    RunOptions options;
+    if (c.standard_output) options.output_file = in_folder(c.standard_output);
+    RunResult result = run("quilmorea", c.arguments, options);
+    const std::string& output = c.arguments[0] == "-o" ? c.arguments[1] : c.arguments[0].substr(2);
+    EXPECT_EQ(c.standard_output ? read_file(in_folder(c.standard_output)) : result.out, "ABC") << output;
+    EXPECT_EQ(result.err, WORK_BANNER + report("start=41 , ad_end=43  ,size=0x3 (3)", output)) << output;
+    EXPECT_EQ(result.status, 0);
+  }
 }
 
 TEST_F(Quilmore, TheOutputBecomesReadableAndWritableKeepingItsOtherBits) {

@@ -182,6 +182,28 @@ TEST_F(Sorn, AFailedReadInTheMiddleIsAnError) {
   EXPECT_EQ(run.status, 255);
 }
 
+// Writing into the source while reading it would read the output again without end: sorn
+// refuses before writing anything, whether the shell emptied the source first (>) or not (>>).
+TEST_F(Sorn, StandardOutputIntoTheSourceIsRefused) {
+  for (bool append : {true, false}) {
+    write_file(folder_.file("a.asm"), EXAMPLE);
+    RunOptions into_source;
+    into_source.output_file = folder_.file("a.asm");
+    into_source.append_output = append;
+    into_source.file_size_limit = 1 << 20;  // ends a run that grows the file anyway
+    RunResult run = sorn({"a.asm", "-cpm"}, into_source);
+    EXPECT_EQ(run.err, crlf("Error: output is the input file[a.asm]\a\n")) << append;
+    EXPECT_EQ(run.status, 255) << append;
+    EXPECT_EQ(read_file(folder_.file("a.asm")), append ? EXAMPLE : "") << append;
+  }
+  write_file(folder_.file("a.asm"), EXAMPLE);
+  RunOptions into_another_file;
+  into_another_file.output_file = folder_.file("b.asm");
+  RunResult run = sorn({"a.asm", "-cpm"}, into_another_file);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(read_file(folder_.file("b.asm")), EXAMPLE_FOR_CPM);
+}
+
 TEST_F(Sorn, AFailedWriteOfTheOutputIsAnError) {
   RunOptions to_full;
   to_full.output_file = "/dev/full";

@@ -175,9 +175,10 @@ std::string terminal_bytes_untestable() {
     std::size_t equals = setting.find('=');
     setenv(setting.substr(0, equals).c_str(), setting.substr(equals + 1).c_str(), 1);
   }
+  for (int handle : options.closed_handles) close(handle);
   if (!options.directory.empty() && chdir(options.directory.c_str()) != 0) _exit(126);
   if (options.file_size_limit >= 0) {
-    signal(SIGXFSZ, SIG_IGN);
+    if (options.file_size_signal_ignored) signal(SIGXFSZ, SIG_IGN);
     rlimit limit = {static_cast<rlim_t>(options.file_size_limit), static_cast<rlim_t>(options.file_size_limit)};
     setrlimit(RLIMIT_FSIZE, &limit);
   }
@@ -269,15 +270,21 @@ RunResult run_command(const std::vector<std::string>& words, const RunOptions& o
   open_channel(err_pipe, options.error_terminal);
   int out_target = out_pipe[1];
   if (!options.output_file.empty()) {
-    out_target = open(options.output_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int mode = options.append_output ? O_APPEND : O_TRUNC;
+    out_target = open(options.output_file.c_str(), O_WRONLY | O_CREAT | mode, 0644);
     if (out_target < 0) throw std::runtime_error("cannot open " + options.output_file);
+  }
+  std::vector<std::string> command = words;
+  if (options.ordinary_user) {
+    const std::string id = std::to_string(ORDINARY_USER);
+    command.insert(command.begin(), {"setpriv", "--reuid=" + id, "--regid=" + id, "--clear-groups"});
   }
   signal(SIGPIPE, SIG_IGN);
   pid_t child = fork();
   if (child < 0) throw std::runtime_error("fork failed");
   if (child == 0) {
     close(in_pipe[1]), close(out_pipe[0]), close(err_pipe[0]);
-    run_child(words, options, in_pipe[0], out_target, err_pipe[1]);
+    run_child(command, options, in_pipe[0], out_target, err_pipe[1]);
   }
   close(in_pipe[0]), close(out_pipe[1]), close(err_pipe[1]);
   if (out_target != out_pipe[1]) close(out_target);
@@ -287,5 +294,18 @@ RunResult run_command(const std::vector<std::string>& words, const RunOptions& o
   while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
   return result;
+}
+
+std::string why_no_other_owner() {
+  if (testing_windows_build()) return "owners and permission bits are POSIX";
+  if (geteuid() != 0) return "only the superuser can hand files to another user";
+  return "";
+}
+
+std::string why_no_ordinary_user() {
+  std::string why = why_no_other_owner();
+  if (why.empty() && !command_exists("setpriv")) why = "setpriv is missing: install the Debian package util-linux";
+  return why;
 }

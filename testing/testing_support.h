@@ -63,19 +63,36 @@ struct RunResult {
   std::string out;   // standard output, byte for byte
   std::string err;   // standard error, byte for byte
   int status = -1;   // exit status as the parent sees it (0 to 255), or -1 after a signal
+  int signal = 0;    // the signal that ended the program, 0 when it exited
 };
 
 struct RunOptions {
   std::string directory;        // working folder; empty for the current one
   std::string input;            // bytes fed to standard input
-  long file_size_limit = -1;    // bytes (ulimit -f), with SIGXFSZ ignored; -1 for none
+  long file_size_limit = -1;    // bytes (ulimit -f); -1 for none
+  bool file_size_signal_ignored = true;  // with a limit: SIGXFSZ ignored; false leaves it ending the
+                                         // program, as after a shell's ulimit -f
   std::string output_file;      // when set, standard output goes to this file instead of a pipe
   // Standard output, standard error: each on a pseudo-terminal of its own instead of a pipe, in
   // raw mode, so that every byte arrives as the program wrote it (no CR put before a LF).
   bool output_terminal = false;
   bool error_terminal = false;
   std::vector<std::string> environment;  // NAME=value settings for the program
+  bool append_output = false;   // the output file is appended to (>>), not emptied first (>)
+  std::vector<int> closed_handles;  // standard handles the program starts without (2>&- closes 2)
+  bool ordinary_user = false;   // run as user and group ORDINARY_USER, without other groups (setpriv)
 };
+
+// The user and group that ordinary_user runs programs as (nobody, nogroup).
+constexpr unsigned ORDINARY_USER = 65534;
+
+// Why files cannot be handed to ORDINARY_USER here (the Windows build, whose files have no
+// owners of this kind, or not the superuser); empty when they can.
+std::string why_no_other_owner();
+
+// Why programs cannot be run as ORDINARY_USER here: a reason above, or no setpriv; empty when
+// they can.
+std::string why_no_ordinary_user();
 
 // Locale settings of the environment, and whether the terminals of a user who has them show
 // UTF-8: the variables LC_ALL, LC_CTYPE and LANG, each set (an empty one counts as unset), the
