@@ -483,22 +483,21 @@ TEST(Streams, OnATerminalJapaneseTextsFollowTheLocaleAndFileNamesPassAsTheyCame)
 // An output that is standard output's own pipe or file holds the BLOAD file alone: what would
 // go to standard output goes to standard error, after the work banner.
 TEST(Streams, StandardOutputAsTheOutputHoldsTheBloadFileAlone) {
+  if (testing_windows_build()) GTEST_SKIP() << STANDARD_OUTPUT_ON_WINDOWS;
   struct Case {
     const char* name;
     std::vector<std::string> arguments;
     const char* standard_output;  // a file in the folder; nullptr for a pipe
     bool append;                  // >> instead of >
-    bool posix_only;              // /dev/stdout is the program's own standard output only on POSIX
   };
   const Case cases[] = {
-      {"PipedDevStdout", {"prog.com", "/dev/stdout"}, nullptr, false, true},
-      {"RedirectedDevStdout", {"prog.com", "/dev/stdout"}, "out.bin", false, true},
-      {"TheRedirectedFile", {"prog.com", "out.bin"}, "out.bin", false, false},
+      {"PipedDevStdout", {"prog.com", "/dev/stdout"}, nullptr, false},
+      {"RedirectedDevStdout", {"prog.com", "/dev/stdout"}, "out.bin", false},
+      {"TheRedirectedFile", {"prog.com", "out.bin"}, "out.bin", false},
       // The input rewritten in place, while standard output appends to it.
-      {"TheInputAppendedTo", {"prog.bin"}, "prog.bin", true, false},
+      {"TheInputAppendedTo", {"prog.bin"}, "prog.bin", true},
   };
   for (const Case& c : cases) {
-    if (c.posix_only && testing_windows_build()) continue;
     TemporaryFolder folder;
     create_files(folder, {{"prog.com", PROGRAM}, {"prog.bin", PROGRAM}});
     RunOptions options;

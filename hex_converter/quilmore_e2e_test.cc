@@ -426,16 +426,14 @@ TEST_F(Quilmore, AFailedWriteOverTheInputLeavesTheInputIntact) {
 // An output that is standard output's own pipe or file holds the image alone: what would go
 // to standard output goes to standard error, after the work banner.
 TEST_F(Quilmore, StandardOutputAsTheOutputHoldsTheImageAlone) {
+  if (testing_windows_build()) GTEST_SKIP() << STANDARD_OUTPUT_ON_WINDOWS;
   struct Case {
     std::vector<std::string> arguments;
     const char* standard_output;  // a file in the folder; nullptr for a pipe
-    bool posix_only;              // /dev/stdout is the program's own standard output only on POSIX
   };
   write_file(in_folder("text.hex"), record(0x41, "ABC") + END_OF_FILE);
-  for (const Case& c : {Case{{"-o/dev/stdout", "text.hex"}, nullptr, true},
-                        Case{{"-o/dev/stdout", "text.hex"}, "img.bin", true},
-                        Case{{"-o", "img.bin", "text.hex"}, "img.bin", false}}) {
-    if (c.posix_only && testing_windows_build()) continue;
+  for (const Case& c : {Case{{"-o/dev/stdout", "text.hex"}, nullptr}, Case{{"-o/dev/stdout", "text.hex"}, "img.bin"},
+                        Case{{"-o", "img.bin", "text.hex"}, "img.bin"}}) {
     RunOptions options;
     if (c.standard_output) options.output_file = in_folder(c.standard_output);
     RunResult result = run("quilmorea", c.arguments, options);

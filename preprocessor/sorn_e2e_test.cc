@@ -185,6 +185,7 @@ TEST_F(Sorn, AFailedReadInTheMiddleIsAnError) {
 // Writing into the source while reading it would read the output again without end: sorn
 // refuses before writing anything, whether the shell emptied the source first (>) or not (>>).
 TEST_F(Sorn, StandardOutputIntoTheSourceIsRefused) {
+  if (testing_windows_build()) GTEST_SKIP() << STANDARD_OUTPUT_ON_WINDOWS;
   for (bool append : {true, false}) {
     write_file(folder_.file("a.asm"), EXAMPLE);
     RunOptions into_source;

@@ -117,6 +117,10 @@ std::string program_path(const std::string& name) {
          environment_or("TOOLSET_EXE_SUFFIX", "");
 }
 
+const char* const STANDARD_OUTPUT_ON_WINDOWS =
+    "Windows has no /dev/stdout, and wine cannot tell the volume of a standard handle that Linux handed it, so "
+    "the Windows programs cannot recognise standard output's file under wine";
+
 bool testing_windows_build() { return environment_or("TOOLSET_EXE_SUFFIX", "") == ".exe"; }
 
 // The command line: the runner's words (if any), then the program and its arguments.

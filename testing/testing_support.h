@@ -125,6 +125,10 @@ std::string program_path(const std::string& name);
 // code page: tests of POSIX-only behaviour skip themselves there.
 bool testing_windows_build();
 
+// Why tests of a file or pipe that is also the program's standard output skip the Windows
+// build under wine.
+extern const char* const STANDARD_OUTPUT_ON_WINDOWS;
+
 // Runs a built program with the arguments. TOOLSET_RUNNER in the environment (such as wine)
 // is put in front of the command.
 RunResult run_program(const std::string& name, const std::vector<std::string>& arguments,
