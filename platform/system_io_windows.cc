@@ -85,9 +85,9 @@ DWORD settable(DWORD attributes) {
 
 }  // namespace
 
-// Writes to a standard handle the program was started without fail as writes to a closed
-// handle do; a value that is no open handle is forgotten, so that no file opened later under
-// that value receives console text.
+// A standard handle the program was started without is not written to: a write to it fails,
+// as one to a closed handle does. A value that is no open handle is forgotten, so that no file
+// opened later under that value receives console text.
 void system_prepare_process() {
   const DWORD standard_handles[] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
   for (DWORD which : standard_handles) {
