@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -238,20 +239,49 @@ std::string why_no_strace() {
   return "";
 }
 
-// Runs the program under strace with the expression, such as inject=fsync:error=EIO. The words
-// go in front of strace (env --ignore-signal=TERM, say).
+// Runs the program under strace with the expression, such as inject=fsync:error=EIO, writing
+// the trace to trace_file. The settings go to env in front of strace (--ignore-signal=TERM,
+// say). The leak check of a sanitized build cannot run under a tracer and is left out.
 RunResult run_traced(const std::string& expression, const ToolRun& c, const RunOptions& options,
-                     std::vector<std::string> words = {}) {
-  for (const char* word : {"strace", "-f", "-qq", "-o", "/dev/null", "-e"}) words.push_back(word);
+                     const std::vector<std::string>& settings = {}, const std::string& trace_file = "/dev/null") {
+  std::vector<std::string> words = {"env"};
+  words.insert(words.end(), settings.begin(), settings.end());
+  for (const char* word : {"LSAN_OPTIONS=detect_leaks=0", "strace", "-qq", "-o"}) words.push_back(word);
+  words.push_back(trace_file);
+  words.push_back("-e");
   words.push_back(expression);
   words.push_back(program_path(c.program));
   words.insert(words.end(), c.arguments.begin(), c.arguments.end());
   return run_command(words, options);
 }
 
+// The number of the run's first close() call that closes the first file it creates (its
+// output), counting every close() of the process: the run-time linker of a dynamically linked
+// build closes files of its own before the program starts. Found by tracing a run.
+int number_of_the_output_close(const ToolRun& c) {
+  RunFolder folder(c);
+  TemporaryFolder trace_folder;
+  const std::string trace_file = trace_folder.file("trace");
+  run_traced("trace=open,openat,close", c, folder.options(), {}, trace_file);
+  std::istringstream trace(read_file(trace_file));
+  int closes = 0;
+  std::string output_handle;  // as the trace writes it
+  for (std::string line; std::getline(trace, line);) {
+    std::size_t result = line.rfind("= ");
+    if (line.rfind("close(", 0) == 0) {
+      ++closes;
+      if (!output_handle.empty() && line.compare(6, output_handle.size() + 1, output_handle + ")") == 0) return closes;
+    } else if (output_handle.empty() && line.find("O_CREAT") != std::string::npos && result != std::string::npos) {
+      output_handle = line.substr(result + 2);
+    }
+  }
+  ADD_FAILURE() << "the trace shows no close of a created file";
+  return 0;
+}
+
 struct InjectedFault {
   const char* name;
-  const char* expression;
+  std::string (*expression)(const ToolRun&);
   bool fails_a_new_file;       // a plain output meets the call too
   bool leaves_the_product;     // a replacement stands complete under the input's name, not yet durable
 };
@@ -266,7 +296,7 @@ TEST_P(FailingSystemCall, IsAFailedWriteAndLeavesNoTemporaryFile) {
   if (std::string why = why_no_strace(); !why.empty()) GTEST_SKIP() << why;
   const auto& [c, fault] = GetParam();
   RunFolder folder(c);
-  RunResult result = run_traced(fault.expression, c, folder.options());
+  RunResult result = run_traced(fault.expression(c), c, folder.options());
   bool fails = replaces_input(c) || fault.fails_a_new_file;
   expect_console(result, fails ? failed_write(c, c.output) : completed(c, c.output), "");
   if (replaces_input(c)) {
@@ -280,10 +310,20 @@ TEST_P(FailingSystemCall, IsAFailedWriteAndLeavesNoTemporaryFile) {
 INSTANTIATE_TEST_SUITE_P(
     Tools, FailingSystemCall,
     ::testing::Combine(::testing::Values(QUILMORE_IN_PLACE, QUILMORE_NEW_FILE, FENNAWICK_IN_PLACE, FENNAWICK_NEW_FILE),
-                       ::testing::Values(InjectedFault{"FlushOfTheFile", "inject=fsync:error=EIO:when=1", false, false},
-                                         InjectedFault{"Close", "inject=close:error=EIO", true, false},
-                                         InjectedFault{"Rename", "inject=rename,renameat,renameat2:error=EIO", false, false},
-                                         InjectedFault{"FlushOfTheFolder", "inject=fsync:error=EIO:when=2", false, true})),
+                       ::testing::Values(
+                           InjectedFault{"FlushOfTheFile", [](const ToolRun&) -> std::string {
+                                           return "inject=fsync:error=EIO:when=1";
+                                         }, false, false},
+                           InjectedFault{"Close", [](const ToolRun& c) {
+                                           return "inject=close:error=EIO:when=" +
+                                                  std::to_string(number_of_the_output_close(c));
+                                         }, true, false},
+                           InjectedFault{"Rename", [](const ToolRun&) -> std::string {
+                                           return "inject=rename,renameat,renameat2:error=EIO";
+                                         }, false, false},
+                           InjectedFault{"FlushOfTheFolder", [](const ToolRun&) -> std::string {
+                                           return "inject=fsync:error=EIO:when=2";
+                                         }, false, true})),
     [](const ::testing::TestParamInfo<std::tuple<ToolRun, InjectedFault>>& info) {
       return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
     });
@@ -327,7 +367,7 @@ TEST(SignalDuringReplacement, IgnoredSinceTheStartItChangesNothing) {
   if (std::string why = why_no_strace(); !why.empty()) GTEST_SKIP() << why;
   for (const ToolRun& c : {QUILMORE_IN_PLACE, FENNAWICK_IN_PLACE}) {
     RunFolder folder(c);
-    RunResult result = run_traced(signal_at_second_write(SIGTERM), c, folder.options(), {"env", "--ignore-signal=TERM"});
+    RunResult result = run_traced(signal_at_second_write(SIGTERM), c, folder.options(), {"--ignore-signal=TERM"});
     expect_console(result, completed(c, "prog.bin"), c.name);
     EXPECT_EQ(read_file(folder.file("prog.bin")), c.product) << c.name;
     EXPECT_EQ(folder.entries(), std::vector<std::string>{"prog.bin"}) << c.name;
