@@ -381,6 +381,7 @@ class ClosedStandardHandles : public ::testing::TestWithParam<std::tuple<ToolRun
 // A file the program opens must not take the place of a closed handle and receive its text.
 TEST_P(ClosedStandardHandles, TheFileHoldsTheProductAlone) {
   const auto& [c, closed] = GetParam();
+  if (testing_windows_build() && closed.size() == 3) GTEST_SKIP() << "wine itself hangs without any standard handle";
   RunFolder folder(c);
   RunOptions options = folder.options();
   options.closed_handles = closed;
