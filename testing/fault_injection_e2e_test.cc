@@ -233,26 +233,9 @@ class RunFolder {
 
 // ---- Failing system calls and signals, brought at a known point by strace ----
 
-std::string why_no_strace() {
-  if (testing_windows_build()) return "the faults are injected into the system calls of the Linux programs";
-  if (!command_exists("strace")) return "strace is missing: install the Debian package strace";
-  return "";
-}
-
-// Runs the program under strace with the expression, such as inject=fsync:error=EIO, writing
-// the trace to trace_file. The settings go to env in front of strace (--ignore-signal=TERM,
-// say). The leak check of a sanitized build cannot run under a tracer and is left out.
-RunResult run_traced(const std::string& expression, const ToolRun& c, const RunOptions& options,
-                     const std::vector<std::string>& settings = {}, const std::string& trace_file = "/dev/null") {
-  std::vector<std::string> words = {"env"};
-  words.insert(words.end(), settings.begin(), settings.end());
-  for (const char* word : {"LSAN_OPTIONS=detect_leaks=0", "strace", "-qq", "-o"}) words.push_back(word);
-  words.push_back(trace_file);
-  words.push_back("-e");
-  words.push_back(expression);
-  words.push_back(program_path(c.program));
-  words.insert(words.end(), c.arguments.begin(), c.arguments.end());
-  return run_command(words, options);
+// Runs the program under strace with the expression, such as inject=fsync:error=EIO.
+RunResult run_traced(const std::string& expression, const ToolRun& c, const RunOptions& options) {
+  return run_program_under_strace({"-e", expression}, c.program, c.arguments, options);
 }
 
 // The number of the run's first close() call that closes the first file it creates (its
@@ -262,7 +245,8 @@ int number_of_the_output_close(const ToolRun& c) {
   RunFolder folder(c);
   TemporaryFolder trace_folder;
   const std::string trace_file = trace_folder.file("trace");
-  run_traced("trace=open,openat,close", c, folder.options(), {}, trace_file);
+  run_program_under_strace({"-o", trace_file, "-e", "trace=open,openat,close"}, c.program, c.arguments,
+                           folder.options());
   std::istringstream trace(read_file(trace_file));
   int closes = 0;
   std::string output_handle;  // as the trace writes it
@@ -293,7 +277,7 @@ class FailingSystemCall : public ::testing::TestWithParam<std::tuple<ToolRun, In
 // The replacement is flushed to the disk, closed and renamed over the input, then its folder
 // is flushed; a failure at any of these steps is a failed write.
 TEST_P(FailingSystemCall, IsAFailedWriteAndLeavesNoTemporaryFile) {
-  if (std::string why = why_no_strace(); !why.empty()) GTEST_SKIP() << why;
+  if (std::string why = strace_unavailable_reason(); !why.empty()) GTEST_SKIP() << why;
   const auto& [c, fault] = GetParam();
   RunFolder folder(c);
   RunResult result = run_traced(fault.expression(c), c, folder.options());
@@ -344,7 +328,7 @@ void PrintTo(const Signal& c, std::ostream* out) { *out << c.name; }
 class SignalDuringReplacement : public ::testing::TestWithParam<std::tuple<ToolRun, Signal>> {};
 
 TEST_P(SignalDuringReplacement, EndsTheRunAsTheSignalWouldAndLeavesTheInput) {
-  if (std::string why = why_no_strace(); !why.empty()) GTEST_SKIP() << why;
+  if (std::string why = strace_unavailable_reason(); !why.empty()) GTEST_SKIP() << why;
   const auto& [c, signal] = GetParam();
   RunFolder folder(c);
   RunResult result = run_traced(signal_at_second_write(signal.number), c, folder.options());
@@ -364,10 +348,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A signal its parent told the program to ignore is not the program's to act on.
 TEST(SignalDuringReplacement, IgnoredSinceTheStartItChangesNothing) {
-  if (std::string why = why_no_strace(); !why.empty()) GTEST_SKIP() << why;
+  if (std::string why = strace_unavailable_reason(); !why.empty()) GTEST_SKIP() << why;
   for (const ToolRun& c : {QUILMORE_IN_PLACE, FENNAWICK_IN_PLACE}) {
     RunFolder folder(c);
-    RunResult result = run_traced(signal_at_second_write(SIGTERM), c, folder.options(), {"--ignore-signal=TERM"});
+    RunOptions options = folder.options();
+    options.ignored_signals = {SIGTERM};
+    RunResult result = run_traced(signal_at_second_write(SIGTERM), c, options);
     expect_console(result, completed(c, "prog.bin"), c.name);
     EXPECT_EQ(read_file(folder.file("prog.bin")), c.product) << c.name;
     EXPECT_EQ(folder.entries(), std::vector<std::string>{"prog.bin"}) << c.name;

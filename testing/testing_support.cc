@@ -180,6 +180,7 @@ std::string terminal_bytes_untestable() {
     setenv(setting.substr(0, equals).c_str(), setting.substr(equals + 1).c_str(), 1);
   }
   for (int handle : options.closed_handles) close(handle);
+  for (int signal_number : options.ignored_signals) signal(signal_number, SIG_IGN);
   if (!options.directory.empty() && chdir(options.directory.c_str()) != 0) _exit(126);
   if (options.file_size_limit >= 0) {
     if (options.file_size_signal_ignored) signal(SIGXFSZ, SIG_IGN);

@@ -80,6 +80,7 @@ struct RunOptions {
   std::vector<std::string> environment;  // NAME=value settings for the program
   bool append_output = false;   // the output file is appended to (>>), not emptied first (>)
   std::vector<int> closed_handles;  // standard handles the program starts without (2>&- closes 2)
+  std::vector<int> ignored_signals;  // signals the program starts with ignored (as under nohup)
   bool ordinary_user = false;   // run as user and group ORDINARY_USER, without other groups (setpriv)
 };
 
