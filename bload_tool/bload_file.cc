@@ -105,6 +105,6 @@ int write_bload_file(const BloadRequest& request) {
   int status = read_whole_input(request.input_name, &length);
   if (status == STATUS_DONE) status = write_output(request, length);
   if (status != STATUS_DONE) return status;
-  finish_written_file(request.output_name);
+  finish_written_file(output_file, request.output_name);
   return STATUS_DONE;
 }

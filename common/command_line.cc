@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "system_io.h"
+
 std::int32_t parse_hex(const char* text) {
   std::uint32_t value = 0;
   for (const unsigned char* next = reinterpret_cast<const unsigned char*>(text); *next != '\0'; ++next) {
@@ -34,13 +36,17 @@ int copy_text(char* buffer, std::size_t size, const char* text) {
 }
 
 // Where the extension of the name's last path component begins (its dot), or the name's end.
+// The scan runs forwards, as only a walk from the start tells the second byte of a double-byte
+// character (which may be 5CH, the backslash) from a character of its own.
 static std::size_t extension_start(const char* name, std::size_t length) {
-  for (std::size_t i = length; i > 0; --i) {
-    char c = name[i - 1];
-    if (c == '.') return i - 1;
-    if (c == '/' || c == '\\') break;
+  std::size_t dot = length;
+  for (std::size_t i = 0; i < length; ++i) {
+    char c = name[i];
+    if (c == '.') dot = i;
+    else if (c == '/' || c == '\\') dot = length;
+    else if (system_is_lead_byte(static_cast<unsigned char>(c)) && i + 1 < length) ++i;
   }
-  return length;
+  return dot;
 }
 
 int derive_output_name(char* name, std::size_t size) {

@@ -26,6 +26,8 @@ extern char output_extension[OUTPUT_EXTENSION_SIZE];
 int copy_text(char* buffer, std::size_t size, const char* text);
 
 // Replaces the last extension of the name in the buffer (a dot in a folder name never counts)
-// by output_extension, or by ".bin" when that is empty. Returns 0, or -1 with the name left
-// unchanged when it is empty or the new name would not fit the buffer's size.
+// by output_extension, or by ".bin" when that is empty. A double-byte character of the names'
+// encoding counts whole (system_is_lead_byte): its second byte is never a folder separator.
+// Returns 0, or -1 with the name left unchanged when it is empty or the new name would not fit
+// the buffer's size.
 int derive_output_name(char* name, std::size_t size);

@@ -59,8 +59,8 @@ int start_output_file(OutputFile* file, const char* name, const char* input_name
   return 0;
 }
 
-void finish_written_file(const char* name) {
-  if (file_make_read_write(name) != 0) {
+void finish_written_file(const OutputFile& file, const char* name) {
+  if (!file.is_device && file_make_read_write(name) != 0) {
     console_write(STANDARD_OUTPUT, "Error: Unable to change file mode(read and write).\n");
   }
   console_print(STANDARD_OUTPUT, "output [%s]\n", name);

@@ -43,5 +43,6 @@ int start_output_file(OutputFile* file, const char* name, const char* input_name
                       const ToolIdentity& tool);
 
 // The last step of both tools: makes the written file readable and writable (a failure is
-// reported and changes nothing else) and reports its name, on standard output.
-void finish_written_file(const char* name);
+// reported and changes nothing else; a device is left alone) and reports its name, on standard
+// output.
+void finish_written_file(const OutputFile& file, const char* name);

@@ -46,7 +46,7 @@ int write_image(const char* input_name, std::int32_t start, std::int32_t end) {
     console_print(STANDARD_OUTPUT, write_failed, output_name);
     return STATUS_SHORT_WRITE;
   }
-  finish_written_file(output_name);
+  finish_written_file(output_file, output_name);
   return STATUS_DONE;
 }
 

@@ -33,6 +33,12 @@ bool system_terminal_shows_utf8(void);
 // after the dot and before any "@".
 bool locale_name_is_utf8(const char* name);
 
+// Whether the byte begins a double-byte character in the encoding of file names, so that a scan
+// of a name steps over the byte after it. On Windows names come in the ANSI code page, whose
+// second bytes may be 5CH, the backslash (in Shift-JIS: 表, ソ, 能, 十, 予...); elsewhere never,
+// names being UTF-8, in which no byte of a character above ASCII stands for "/", "\" or ".".
+bool system_is_lead_byte(unsigned char byte);
+
 // Where a text written to a terminal comes from, which tells its encoding where the system
 // converts terminal text (Windows).
 enum TextSource {
@@ -90,6 +96,7 @@ struct OutputFile {
   int handle;
   bool replaces_input;      // written under temporary_path, renamed over final_path when complete
   bool is_standard_output;  // the file or pipe that standard output leads to
+  bool is_device;           // a device (the null device, a terminal), which has no file mode to change
   SystemPathChar final_path[SYSTEM_PATH_CAPACITY];
   SystemPathChar temporary_path[SYSTEM_PATH_CAPACITY + 16];
 };

@@ -36,6 +36,8 @@ bool system_same_storage(int handle, int other_handle) {
 
 bool system_is_terminal(int handle) { return isatty(handle) == 1; }
 
+bool system_is_lead_byte(unsigned char) { return false; }
+
 bool system_terminal_shows_utf8(void) {
   // The locale's name decides, as the C library would choose it. Loading the locale itself
   // (setlocale and nl_langinfo) would cost a run on a terminal about a third of its start-up.
@@ -201,12 +203,18 @@ int end_temporary(OutputFile* file, bool keep) {
 
 // ---- The output file ----
 
+static bool is_device(int handle) {
+  struct stat status;
+  return fstat(handle, &status) == 0 && (S_ISCHR(status.st_mode) || S_ISBLK(status.st_mode));
+}
+
 static OutputCreation open_for_writing(OutputFile* file, const char* name) {
   do {
     file->handle = open(name, O_WRONLY | O_CREAT | O_TRUNC, 0666);
   } while (file->handle < 0 && errno == EINTR);
   if (file->handle < 0) return OUTPUT_NOT_CREATED;
   file->is_standard_output = system_same_storage(file->handle, STANDARD_OUTPUT_HANDLE);
+  file->is_device = is_device(file->handle);
   return OUTPUT_CREATED;
 }
 
@@ -246,6 +254,7 @@ static OutputCreation create_replacement(OutputFile* file, const char* name, con
 OutputCreation output_file_create(OutputFile* file, const char* name, const char* input_name) {
   file->replaces_input = false;
   file->is_standard_output = false;
+  file->is_device = false;
   struct stat existing;
   if (!is_same_regular_file(name, input_name, &existing)) return open_for_writing(file, name);
   // What opening the file for writing would refuse, a rename must not do; the superuser may.

@@ -118,6 +118,8 @@ bool system_is_terminal(int handle) {
 
 bool system_terminal_shows_utf8(void) { return true; }
 
+bool system_is_lead_byte(unsigned char byte) { return IsDBCSLeadByte(byte) != 0; }
+
 // Bytes converted for one WriteConsoleW call; each byte gives at most one UTF-16 unit.
 constexpr std::size_t CONSOLE_PIECE = 4096;
 static wchar_t console_text[CONSOLE_PIECE];
@@ -134,10 +136,11 @@ static std::size_t whole_characters(const char* text, std::size_t length, UINT c
     std::size_t needed = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
     return length - lead < needed ? lead : length;
   }
-  // A double-byte code page: only a walk from the start tells a lead byte from a second byte.
+  // The ANSI code page, double-byte or not: only a walk from the start tells a lead byte from a
+  // second byte.
   std::size_t index = 0;
   while (index < length) {
-    if (!IsDBCSLeadByteEx(code_page, static_cast<BYTE>(text[index]))) ++index;
+    if (!system_is_lead_byte(static_cast<unsigned char>(text[index]))) ++index;
     else if (index + 1 == length) return index;
     else index += 2;
   }
@@ -266,6 +269,7 @@ static OutputCreation create_or_truncate(OutputFile* file, const char* name) {
   }
   file->handle = layer_handle(created);
   file->is_standard_output = same_disk_file(created, GetStdHandle(STD_OUTPUT_HANDLE));
+  file->is_device = GetFileType(created) != FILE_TYPE_DISK;  // NUL, CON, COM1, a named pipe
   return OUTPUT_CREATED;
 }
 
@@ -288,6 +292,7 @@ static OutputCreation create_output(OutputFile* file, const char* name, const ch
 OutputCreation output_file_create(OutputFile* file, const char* name, const char* input_name) {
   file->replaces_input = false;
   file->is_standard_output = false;
+  file->is_device = false;
   HANDLE existing = open_by_name(name, 0, OPEN_EXISTING);
   OutputCreation result = create_output(file, name, input_name, existing);
   if (existing != INVALID_HANDLE_VALUE) CloseHandle(existing);
