@@ -524,6 +524,54 @@ TEST(OutputMode, AWrittenFileIsMadeReadableAndWritable) {
   EXPECT_EQ(status.st_mode & 07777, 0604u);
 }
 
+// A device has no file mode to change: Windows' null device, and elsewhere a device whose owner
+// may neither read nor write it, take the BLOAD file with no change of mode and no message
+// about one.
+TEST(OutputMode, ADeviceIsLeftAsItIs) {
+  TemporaryFolder folder;
+  create_files(folder, SOURCE);
+  std::string device = "NUL";
+  if (!testing_windows_build()) {
+    device = "null";
+    if (std::string why = make_null_device(folder.file(device), 0222); !why.empty()) GTEST_SKIP() << why;
+  }
+  RunResult result = run_in(folder, "fennawicka", {"prog.com", device});
+  EXPECT_EQ(result.out, crlf(report("8100H , Load byte size=6H  ,Run address=8100H ", device)));
+  EXPECT_EQ(result.err, crlf(WORK_BANNER));
+  EXPECT_EQ(result.status, 0);
+  if (testing_windows_build()) {
+    EXPECT_EQ(files_in(folder), SOURCE);
+  } else {
+    struct stat status;
+    ASSERT_EQ(stat(folder.file(device).c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0222u);
+  }
+}
+
+// Both builds derive the same name from one whose characters' second byte in Shift-JIS is 5CH,
+// the backslash: the Windows build gets it in code page 932, the Linux build in UTF-8.
+TEST(OutputNames, DoubleByteCharactersCountWholeOnEveryBuild) {
+  JapaneseWindowsLocale code_page_932;
+  if (testing_windows_build() && !code_page_932.unavailable().empty()) GTEST_SKIP() << code_page_932.unavailable();
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string output;
+  };
+  for (const Case& c : {Case{{"予定.ソ"}, "予定.bin"}, Case{{"-kROM", "prog.com", "表.十"}, "表.ROM"}}) {
+    TemporaryFolder folder;
+    create_files(folder, {{"prog.com", PROGRAM}, {"予定.ソ", PROGRAM}});
+    RunOptions options;
+    options.environment = code_page_932.environment();
+    RunResult result = run_in(folder, "fennawicka", c.arguments, options);
+    EXPECT_EQ(result.out, crlf("ORG=8100H , Load byte size=6H  ,Run address=8100H \noutput [") +
+                              name_as_printed(c.output) + "]\r\n")
+        << c.output;
+    EXPECT_EQ(result.status, 0) << c.output;
+    Files expected = {{"prog.com", PROGRAM}, {"予定.ソ", PROGRAM}, {c.output, HEADER + PROGRAM}};
+    EXPECT_EQ(files_in(folder), expected) << c.output;
+  }
+}
+
 // A derived name fills the 1000-byte name buffer exactly at 999 characters. The path runs
 // through folders, as no single name may be that long.
 TEST(OutputNames, A999CharacterNameIsWrittenAndA1000CharacterOneRefused) {

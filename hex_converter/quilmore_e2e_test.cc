@@ -231,14 +231,10 @@ TEST_F(Quilmore, OnAWindowsConsoleJapaneseTextsShowWhateverItsCodePage) {
 
 TEST_F(Quilmore, OnAWindowsConsoleOutsideTextInADoubleByteCodePageArrivesWhole) {
   if (!testing_windows_build()) GTEST_SKIP() << "only the Windows build writes to a console in UTF-16";
-  // wine takes the ANSI code page from the locale: ja_JP gives the double-byte 932. The locale is
-  // compiled here, so that wine also knows that the terminal shows UTF-8.
-  if (!command_exists("localedef") || !file_exists("/usr/share/i18n/locales/ja_JP")) {
-    GTEST_SKIP() << "localedef and the locale sources of ja_JP (Debian package locales) are needed";
-  }
-  TemporaryFolder locales;
-  ASSERT_EQ(run_command({"localedef", "-i", "ja_JP", "-f", "UTF-8", locales.file("ja_JP.UTF-8")}).status, 0);
-  const LocaleCase japanese = {"ja_JP.UTF-8", {"LC_ALL=ja_JP.UTF-8", "LOCPATH=" + locales.path()}, true};
+  // The code page 932 of the Japanese locale, whose terminal shows UTF-8.
+  JapaneseWindowsLocale code_page_932;
+  if (!code_page_932.unavailable().empty()) GTEST_SKIP() << code_page_932.unavailable();
+  const LocaleCase japanese = {"ja_JP.UTF-8", code_page_932.environment(), true};
   // Longer than the buffer of standard error, and starting with a single byte, so that the pieces
   // it is written in cut characters in two.
   std::string name = "a";
@@ -342,6 +338,60 @@ TEST_F(Quilmore, ANameWithShiftJisBytesIsUsedByteForByte) {
   RunResult result = run("quilmore", {name});
   EXPECT_EQ(result.out, report("start=100 , ad_end=10F  ,size=0x10 (16)", name + ".bin"));
   EXPECT_EQ(read_file(in_folder(name + ".bin")), pattern(0x100, 0x10F));
+}
+
+// ---- Names in a double-byte code page ----
+
+// Every regular file under the folder, by its path from there.
+std::vector<std::string> files_under(const std::string& folder) {
+  std::vector<std::string> paths;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+    if (entry.is_regular_file()) paths.push_back(std::filesystem::relative(entry.path(), folder).string());
+  }
+  std::sort(paths.begin(), paths.end());
+  return paths;
+}
+
+// In Shift-JIS the second byte of 表, ソ, 能, 十, 予 and 申 is 5CH, the backslash. The Windows
+// build gets names in the ANSI code page, here 932, where a scan byte by byte would take that
+// byte for a folder separator; the Linux build gets them in UTF-8, which holds no such byte.
+// Both derive the same names.
+TEST_F(Quilmore, NamesWithDoubleByteCharactersDeriveTheSameOutputOnEveryBuild) {
+  JapaneseWindowsLocale code_page_932;
+  if (testing_windows_build() && !code_page_932.unavailable().empty()) GTEST_SKIP() << code_page_932.unavailable();
+  struct Case {
+    std::vector<std::string> arguments;  // the input name last
+    std::string output;
+  };
+  const Case cases[] = {
+      {{"data.表"}, "data.bin"},
+      {{"予定.ソ"}, "予定.bin"},
+      {{"-kCOM", "能力.十"}, "能力.COM"},
+      {{"-o", "表.ソ", "-kROM", "prog.hex"}, "表.ROM"},
+      {{"ｿ.hex"}, "ｿ.bin"},  // a single-byte katakana (BFH) leads no pair: the dot after it counts
+      {{"予.表/申.十"}, "予.表/申.bin"},  // a real separator after such a character
+      {{"能/prog.bin"}, "能/prog.bin"},  // the input replaced, its temporary file made in that folder
+  };
+  for (const Case& c : cases) {
+    TemporaryFolder folder;
+    const std::string& input = c.arguments.back();
+    std::filesystem::create_directories(std::filesystem::path(folder.file(input)).parent_path());
+    write_file(folder.file(input), hex_file(0x100, 0x10F));
+    RunOptions options;
+    options.directory = folder.path();
+    options.environment = code_page_932.environment();
+    RunResult result = run_program("quilmorea", c.arguments, options);
+    EXPECT_EQ(result.out, report("start=100 , ad_end=10F  ,size=0x10 (16)", name_as_printed(c.output))) << input;
+    EXPECT_EQ(result.err, WORK_BANNER) << input;
+    EXPECT_EQ(result.status, 0) << input;
+    std::vector<std::string> expected = {input, c.output};
+    std::sort(expected.begin(), expected.end());
+    expected.erase(std::unique(expected.begin(), expected.end()), expected.end());
+    EXPECT_EQ(files_under(folder.path()), expected) << input;
+    if (file_exists(folder.file(c.output))) {
+      EXPECT_EQ(read_file(folder.file(c.output)), pattern(0x100, 0x10F)) << input;
+    }
+  }
 }
 
 // ---- Negative sizes and failed writes: status 8 ----
@@ -455,6 +505,58 @@ TEST_F(Quilmore, TheOutputBecomesReadableAndWritableKeepingItsOtherBits) {
   ASSERT_EQ(stat(in_folder("prog.bin").c_str(), &status), 0);
   EXPECT_EQ(status.st_mode & 07777, 0604u);
   EXPECT_EQ(read_file(in_folder("prog.bin")), pattern(0x100, 0x1FF));
+}
+
+// ---- Devices as the output: the mode change is for files ----
+
+// The platform's null device takes the image with no change of mode and no message about one,
+// whoever runs the program; nothing is written under its name.
+TEST_F(Quilmore, TheNullDeviceAsTheOutputGivesNoModeMessage) {
+  struct Case {
+    std::string output;
+    bool ordinary_user;
+  };
+  std::vector<Case> cases = {{"/dev/null", false}, {"/dev/null", true}};
+  if (testing_windows_build()) cases = {{"NUL", false}, {"nul", false}, {"\\\\.\\NUL", false}};
+  chmod(folder_.path().c_str(), 0755);  // the ordinary user reads the input
+  std::string left_out;
+  for (const Case& c : cases) {
+    if (c.ordinary_user && !why_no_ordinary_user().empty()) {
+      left_out = why_no_ordinary_user();
+      continue;
+    }
+    RunOptions options;
+    options.ordinary_user = c.ordinary_user;
+    RunResult result = run("quilmorea", {"-o", c.output, "prog.hex"}, options);
+    EXPECT_EQ(result.out, report("start=100 , ad_end=1FF  ,size=0x100 (256)", c.output)) << c.output;
+    EXPECT_EQ(result.err, WORK_BANNER) << c.output;
+    EXPECT_EQ(result.status, 0) << c.output;
+  }
+  EXPECT_EQ(files(), std::vector<std::string>{"prog.hex"});
+  if (!left_out.empty()) GTEST_SKIP() << "left out as an ordinary user: " << left_out;
+}
+
+// A device whose owner may neither read nor write it keeps that mode: written by the superuser,
+// who may change it but must not, and by an ordinary user, whom others' write permission lets
+// write and who could not change it (which used to print the mode-change error).
+TEST_F(Quilmore, ADeviceKeepsItsOwnModeWhoeverWritesIt) {
+  const std::string device = in_folder("null");
+  chmod(folder_.path().c_str(), 0755);
+  for (bool ordinary_user : {false, true}) {
+    std::filesystem::remove(device);
+    if (std::string why = make_null_device(device, 0222); !why.empty()) GTEST_SKIP() << why;
+    if (ordinary_user && !why_no_ordinary_user().empty()) GTEST_SKIP() << why_no_ordinary_user();
+    RunOptions options;
+    options.ordinary_user = ordinary_user;
+    RunResult result = run("quilmorea", {"-o", "null", "prog.hex"}, options);
+    EXPECT_EQ(result.out, report("start=100 , ad_end=1FF  ,size=0x100 (256)", "null")) << ordinary_user;
+    EXPECT_EQ(result.err, WORK_BANNER) << ordinary_user;
+    EXPECT_EQ(result.status, 0) << ordinary_user;
+    struct stat status;
+    ASSERT_EQ(stat(device.c_str(), &status), 0);
+    EXPECT_TRUE(S_ISCHR(status.st_mode));
+    EXPECT_EQ(status.st_mode & 07777, 0222u) << ordinary_user;
+  }
 }
 
 // ---- Refusals: status 255 (-1), no output file ----

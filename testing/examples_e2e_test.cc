@@ -148,4 +148,48 @@ TEST_F(Example, EveryCommandTheReadmeShowsPrintsWhatItShows) {
   if (!left_out.empty()) GTEST_SKIP() << "left out for want of their programs:" << left_out;
 }
 
+// ---- Failure in a Windows batch file ----
+
+// A failure ends with status -1, which cmd shows as ERRORLEVEL -1: "if errorlevel 1", true for
+// 1 and above, misses it, while "if %ERRORLEVEL% NEQ 0" and "||" catch every failure, as the
+// README and the manual pages advise. The batch file runs the program once for each test.
+TEST(BatchFile, FailureIsCaughtByNeq0AndByOrButNotByErrorlevel1) {
+  if (std::string why = why_no_windows_commands(); !why.empty()) GTEST_SKIP() << why;
+  // The cmd of wine 8.0 runs the command after "||" whatever the status, after a success too;
+  // there the line it shows after a successful run is expected as well.
+  const bool or_always_runs = run_windows_command({"cmd", "/c", "ver > nul || echo runs"}).out == "runs\r\n";
+  TemporaryFolder folder;
+  write_file(folder.file("hello.hex"), read_file(EXAMPLES + "hello_cpm.hex"));
+  write_file(folder.file("empty.hex"), ":00000001FF\n");
+  write_file(folder.file("check.bat"), crlf("@echo off\n"
+                                            "\"%~1\" %2 > nul 2> nul\n"
+                                            "echo status %ERRORLEVEL%\n"
+                                            "\"%~1\" %2 > nul 2> nul\n"
+                                            "if errorlevel 1 echo errorlevel 1 sees a failure\n"
+                                            "\"%~1\" %2 > nul 2> nul\n"
+                                            "if %ERRORLEVEL% NEQ 0 echo NEQ 0 sees a failure\n"
+                                            "\"%~1\" %2 > nul 2> nul || echo OR sees a failure\n"
+                                            "exit /b 0\n"));
+  RunResult path = run_windows_command({"winepath", "-w", program_path("quilmorea")});
+  ASSERT_EQ(path.status, 0) << path.err;
+  const std::string program = path.out.substr(0, path.out.find_last_not_of("\r\n") + 1);
+  struct Case {
+    const char* input;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"missing.hex", "status -1\nNEQ 0 sees a failure\nOR sees a failure\n"},  // cannot be opened
+      {"empty.hex", "status 8\nerrorlevel 1 sees a failure\nNEQ 0 sees a failure\nOR sees a failure\n"},
+      {"hello.hex", or_always_runs ? "status 0\nOR sees a failure\n" : "status 0\n"},
+  };
+  RunOptions options;
+  options.directory = folder.path();
+  for (const Case& c : cases) {
+    RunResult result = run_windows_command({"cmd", "/c", "check.bat", program, c.input}, options);
+    EXPECT_EQ(result.out, crlf(c.shown)) << c.input;
+    EXPECT_EQ(result.err, "") << c.input;
+    EXPECT_EQ(result.status, 0) << c.input;
+  }
+}
+
 }  // namespace

@@ -8,12 +8,15 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -123,14 +126,51 @@ const char* const STANDARD_OUTPUT_ON_WINDOWS =
 
 bool testing_windows_build() { return environment_or("TOOLSET_EXE_SUFFIX", "") == ".exe"; }
 
-// The command line: the runner's words (if any), then the program and its arguments.
-static std::vector<std::string> command_line(const std::string& name, const std::vector<std::string>& arguments) {
+// The words of TOOLSET_RUNNER, then the command's own.
+static std::vector<std::string> through_runner(const std::vector<std::string>& command) {
   std::vector<std::string> words;
   std::istringstream runner(environment_or("TOOLSET_RUNNER", ""));
   for (std::string word; runner >> word;) words.push_back(word);
-  words.push_back(program_path(name));
-  words.insert(words.end(), arguments.begin(), arguments.end());
+  words.insert(words.end(), command.begin(), command.end());
   return words;
+}
+
+// The command line: the runner's words (if any), then the program and its arguments.
+static std::vector<std::string> command_line(const std::string& name, const std::vector<std::string>& arguments) {
+  std::vector<std::string> command = {program_path(name)};
+  command.insert(command.end(), arguments.begin(), arguments.end());
+  return through_runner(command);
+}
+
+std::string why_no_windows_commands() {
+  if (!testing_windows_build()) return "only the Windows build runs under wine, whose cmd these tests use";
+  std::vector<std::string> runner = through_runner({});
+  if (runner.empty() || std::filesystem::path(runner.front()).filename() != "wine") {
+    return "the Windows programs are not run by wine (TOOLSET_RUNNER=wine, as .ci/windows sets it)";
+  }
+  return "";
+}
+
+RunResult run_windows_command(const std::vector<std::string>& words, const RunOptions& options) {
+  return run_command(through_runner(words), options);
+}
+
+JapaneseWindowsLocale::JapaneseWindowsLocale() {
+  if (why_ = why_no_windows_commands(); !why_.empty()) return;
+  if (!command_exists("localedef") || !file_exists("/usr/share/i18n/locales/ja_JP")) {
+    why_ = "localedef and the locale sources of ja_JP (Debian package locales) are needed";
+    return;
+  }
+  if (run_command({"localedef", "-i", "ja_JP", "-f", "UTF-8", folder_.file("ja_JP.UTF-8")}).status != 0) {
+    why_ = "localedef cannot compile the locale ja_JP.UTF-8";
+    return;
+  }
+  environment_ = {"LC_ALL=ja_JP.UTF-8", "LOCPATH=" + folder_.path()};
+  // cmd writes what it echoes to a pipe in the code page: 表 comes back as 95H 5CH in code page 932.
+  RunOptions options;
+  options.environment = environment_;
+  RunResult echo = run_windows_command({"cmd", "/c", "echo", "表"}, options);
+  if (echo.out != sjis("表") + "\r\n") why_ = "wine does not give Windows programs code page 932 under ja_JP.UTF-8";
 }
 
 const std::vector<LocaleCase> TERMINAL_LOCALES = {
@@ -226,6 +266,10 @@ RunResult run_program(const std::string& name, const std::vector<std::string>& a
   return run_command(command_line(name, arguments), options);
 }
 
+std::string name_as_printed(std::string_view utf8) {
+  return testing_windows_build() ? sjis(utf8) : std::string(utf8);
+}
+
 std::string strace_unavailable_reason() {
   if (testing_windows_build()) return "strace traces this system's programs, not the Windows build";
   if (!command_exists("strace")) return "strace is not installed (Debian package strace)";
@@ -313,4 +357,13 @@ std::string why_no_ordinary_user() {
   std::string why = why_no_other_owner();
   if (why.empty() && !command_exists("setpriv")) why = "setpriv is missing: install the Debian package util-linux";
   return why;
+}
+
+std::string make_null_device(const std::string& path, unsigned mode) {
+  if (testing_windows_build()) return "devices in the file system are POSIX";
+  if (geteuid() != 0) return "only the superuser can make a device";
+  if (mknod(path.c_str(), S_IFCHR | mode, makedev(1, 3)) != 0 || chmod(path.c_str(), mode) != 0) {
+    return "no device can be made in " + path + ": " + std::strerror(errno);
+  }
+  return "";
 }

@@ -95,6 +95,11 @@ std::string why_no_other_owner();
 // they can.
 std::string why_no_ordinary_user();
 
+// Makes a character device at the path that works as the null device (1, 3), with the
+// permission bits, owned by the superuser. Returns why it cannot be made here (the Windows
+// build, not the superuser, a file system that holds no devices), or empty once it is made.
+std::string make_null_device(const std::string& path, unsigned mode);
+
 // Locale settings of the environment, and whether the terminals of a user who has them show
 // UTF-8: the variables LC_ALL, LC_CTYPE and LANG, each set (an empty one counts as unset), the
 // first non-empty one deciding whatever locales are installed.
@@ -134,6 +139,35 @@ extern const char* const STANDARD_OUTPUT_ON_WINDOWS;
 // is put in front of the command.
 RunResult run_program(const std::string& name, const std::vector<std::string>& arguments,
                       const RunOptions& options = RunOptions());
+
+// Why commands of the Windows system itself (cmd) cannot be run here, or empty when they can:
+// they run under wine, for the Windows build.
+std::string why_no_windows_commands();
+
+// Runs a command of the Windows system (such as cmd /c) through TOOLSET_RUNNER.
+RunResult run_windows_command(const std::vector<std::string>& words, const RunOptions& options = RunOptions());
+
+// The settings under which wine gives the Windows build the Japanese ANSI code page 932: wine
+// takes the code page from the locale, and under a UTF-8 one it hands the programs their UTF-8
+// arguments in Shift-JIS and shows the files they name in UTF-8. The locale ja_JP.UTF-8 is
+// compiled into a folder of its own (LOCPATH), so that none need be installed.
+class JapaneseWindowsLocale {
+ public:
+  JapaneseWindowsLocale();
+  // Why the Windows build cannot run with code page 932 here, or empty when it can.
+  const std::string& unavailable() const { return why_; }
+  // LC_ALL and LOCPATH settings for RunOptions::environment.
+  const std::vector<std::string>& environment() const { return environment_; }
+
+ private:
+  TemporaryFolder folder_;
+  std::string why_;
+  std::vector<std::string> environment_;
+};
+
+// A file name as the programs print it: the Windows build in the ANSI code page, which
+// JapaneseWindowsLocale makes 932; other builds as it was given (UTF-8 in the tests).
+std::string name_as_printed(std::string_view utf8);
 
 // Why programs cannot be run under strace here, or empty when they can: strace must be
 // installed (Debian package strace) and allowed to trace, and the programs under test must be
