@@ -60,7 +60,9 @@ INSTANTIATE_TEST_SUITE_P(Names, DeriveOutputName,
                                            Derivation{"dir.old\\prog", "", "dir.old\\prog.bin"}, Derivation{"prog.", "", "prog.bin"},
                                            Derivation{".hex", "", ".bin"}, Derivation{"dir/", "", "dir/.bin"},
                                            Derivation{"prog", "", "prog.bin"},
-                                           // A second byte 5CH of a Shift-JIS character stops the scan like "\".
+                                           // Names here are UTF-8, never Shift-JIS: a byte 5CH stops the scan
+                                           // like "\" wherever it stands (the Windows build steps over the
+                                           // double-byte characters of its code page instead).
                                            Derivation{"a.\x83\x5C", "", "a.\x83\x5C.bin"}));
 
 TEST(DeriveOutputNameLimits, RefusesAnEmptyNameAndANameThatWouldNotFit) {
