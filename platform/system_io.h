@@ -96,7 +96,7 @@ struct OutputFile {
   int handle;
   bool replaces_input;      // written under temporary_path, renamed over final_path when complete
   bool is_standard_output;  // the file or pipe that standard output leads to
-  bool is_device;           // a device (the null device, a terminal), which has no file mode to change
+  bool is_device;           // a device (the null device, a terminal), whose mode is left alone
   SystemPathChar final_path[SYSTEM_PATH_CAPACITY];
   SystemPathChar temporary_path[SYSTEM_PATH_CAPACITY + 16];
 };
