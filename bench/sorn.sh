@@ -1,12 +1,13 @@
 #!/bin/sh
-# Speed and peak memory of sorn on a large generated assembler source (50 MB or more), against
-# cat of the same file in the same run, and against the floor of any CR LF writer
-# (bench/crlf_floor.c: read, memchr, memcpy, write), for both targets. Usage: bench/sorn.sh [build folder]
+# Speed and peak memory of sorn on two generated sources of about 40 MB each: ordinary assembler
+# with shallow IF blocks, and empty lines (LF only). On each source, in one hyperfine run, sorn
+# for both targets is timed against the floor of any CR LF writer (bench/crlf_floor.c: read,
+# memchr, memcpy, write) and against cat. Usage: bench/sorn.sh [build folder]
 set -eu
 tool=sorn
 . "$(dirname "$0")/common.sh"
-# One block of a typical source: labels, instructions, comments, nested IF blocks for both
-# targets, a 100%-style operand and CR LF line ends on some lines; doubled until large.
+# One block of a typical source: labels, instructions, comments, IF blocks two deep for both
+# targets, a 100%-style operand and CR LF line ends on some lines; repeated to 40 MB.
 cat > block.asm <<'ASM'
 ; ----------------------------------------------------------------
 ;	print a string through the system of each target
@@ -30,29 +31,35 @@ print_string:
 	ret
 ASM
 printf '\tdb\t"text",0dh,0ah,"$"\r\n\tdw\t1234h\r\n' >> block.asm
-cp block.asm source.asm
-while [ "$(wc -c < source.asm)" -lt 50000000 ]; do
-  cat source.asm source.asm > doubled.asm && mv doubled.asm source.asm
+size=40000000
+python3 -c "import sys; b = open('block.asm', 'rb').read(); open('code.asm', 'wb').write(b * (int(sys.argv[1]) // len(b)))" $size
+head -c $size /dev/zero | tr '\0' '\n' > empty.asm
+for source in code.asm empty.asm; do
+  echo "$source: $(wc -c < $source) bytes, $(wc -l < $source) lines"
 done
-size=$(wc -c < source.asm)
-echo "source: $size bytes, $(wc -l < source.asm) lines"
 
 cc -O2 -o crlf_floor "$root/bench/crlf_floor.c"
 
-hyperfine --warmup 3 --runs 20 -N --export-json times.json --output=null \
-  --command-name sorn-cpm "$program source.asm -cpm" \
-  --command-name sorn-basic "$program source.asm -basic" \
-  --command-name crlf-floor "./crlf_floor source.asm" \
-  --command-name cat "cat source.asm"
+set --
+for source in code empty; do
+  set -- "$@" --command-name "$source sorn-cpm" "$program $source.asm -cpm" \
+    --command-name "$source sorn-basic" "$program $source.asm -basic" \
+    --command-name "$source crlf-floor" "./crlf_floor $source.asm" \
+    --command-name "$source cat" "cat $source.asm"
+done
+hyperfine --warmup 3 --runs 20 -N --export-json times.json --output=null "$@"
 
-python3 - times.json "$size" <<'PY'
-import json, sys
+python3 - times.json <<'PY'
+import json, os, sys
 runs = {r["command"]: r["median"] * 1000 for r in json.load(open(sys.argv[1]))["results"]}
-size = int(sys.argv[2])
 for name, median in runs.items():
-    print(f"{name:10s} median {median:7.1f} ms  {size / median / 1000:6.0f} MB/s  {name} / cat = {median / runs['cat']:4.2f}")
+    source, command = name.split(" ")
+    size = os.path.getsize(source + ".asm")
+    floor = runs[source + " crlf-floor"]
+    print(f"{name:18s} median {median:7.1f} ms  {size / median / 1000:6.0f} MB/s  / floor = {median / floor:4.2f}")
 PY
 
-printf 'peak resident memory, KB: sorn %s (source of %s bytes), sorn on a 1 KB source %s, cat %s\n' \
-  "$(peak_memory "$program" source.asm -cpm)" "$size" "$(head -c 1000 source.asm > small.asm; peak_memory "$program" small.asm -cpm)" \
-  "$(peak_memory cat source.asm)"
+head -c 1000 code.asm > small.asm
+printf 'peak resident memory, KB: sorn %s (code.asm), %s (empty.asm), %s (1 KB source); cat %s\n' \
+  "$(peak_memory "$program" code.asm -cpm)" "$(peak_memory "$program" empty.asm -basic)" \
+  "$(peak_memory "$program" small.asm -cpm)" "$(peak_memory cat code.asm)"
