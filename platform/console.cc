@@ -4,9 +4,49 @@
 #include <cstdint>
 #include <cstring>
 
+#include "line_feeds.h"
 #include "system_io.h"
 
 namespace {
+
+// Reads the last length % 8 bytes of the text as a word, the bytes missing from eight 0. Where
+// the text is long enough, the eight bytes that end it are read and the first ones shifted out.
+std::uint64_t load_last_bytes(const char* text, std::size_t length) {
+  if (length >= 8) return load_word(text + length - 8) >> (64 - 8 * (length % 8));
+  std::uint64_t word = 0;
+  for (std::size_t i = length; i > 0; --i) word = word << 8 | static_cast<unsigned char>(text[i - 1]);
+  return word;
+}
+
+// Copies one word of text (width bytes of it) to out, every line feed as CR LF; returns the end
+// of what was written. The word is stored whole, then for every line feed in it the rest of the
+// word is stored again one place further on, behind a CR. Up to 24 bytes past out are written.
+char* copy_word_translating_line_feeds(char* out, std::uint64_t word, std::size_t width) {
+  store_word(out, word);
+  std::size_t moved = 0;  // CRs put in so far, each moving the rest of the word up by one
+  for (std::uint64_t marks = line_feed_marks(word); marks != 0; marks &= marks - 1) {
+    std::size_t line_feed = first_mark(marks);
+    out[line_feed + moved] = '\r';
+    store_word(out + line_feed + moved + 1, word >> (8 * line_feed));
+    ++moved;
+  }
+  return out + width + moved;
+}
+
+// What copy_translating_line_feeds may write past the end of its output.
+constexpr std::size_t TRANSLATION_SLACK = 32;
+
+// Copies the text to out, every line feed as CR LF, a word at a time; returns the end of what
+// was written. out must have room for twice the length and TRANSLATION_SLACK bytes more, which
+// it may overwrite.
+char* copy_translating_line_feeds(char* out, const char* text, std::size_t length) {
+  std::size_t whole_words = length / 8 * 8;
+  for (std::size_t done = 0; done < whole_words; done += 8) {
+    out = copy_word_translating_line_feeds(out, load_word(text + done), 8);
+  }
+  std::size_t rest = length - whole_words;
+  return rest > 0 ? copy_word_translating_line_feeds(out, load_last_bytes(text, length), rest) : out;
+}
 
 // Large enough that a big redirected output goes out in few system calls.
 constexpr std::size_t OUTPUT_BUFFER_SIZE = 1 << 17;
@@ -26,11 +66,11 @@ struct StreamBuffer {
   bool failed;            // a write to this stream has failed
 };
 
-char output_bytes[OUTPUT_BUFFER_SIZE];
-char error_bytes[ERROR_BUFFER_SIZE];
-StreamBuffer output_stream = {STANDARD_OUTPUT_HANDLE, output_bytes, sizeof output_bytes, 0, false, false, false,
+char output_bytes[OUTPUT_BUFFER_SIZE + TRANSLATION_SLACK];
+char error_bytes[ERROR_BUFFER_SIZE + TRANSLATION_SLACK];
+StreamBuffer output_stream = {STANDARD_OUTPUT_HANDLE, output_bytes, OUTPUT_BUFFER_SIZE, 0, false, false, false,
                               OWN_TEXT, false};
-StreamBuffer error_stream = {STANDARD_ERROR_HANDLE, error_bytes, sizeof error_bytes, 0, true, false, false,
+StreamBuffer error_stream = {STANDARD_ERROR_HANDLE, error_bytes, ERROR_BUFFER_SIZE, 0, true, false, false,
                              OWN_TEXT, false};
 
 // Whether the user's terminals show UTF-8, asked of the system once.
@@ -72,22 +112,6 @@ void flush(StreamBuffer& buffer) {
 void flush_text(StreamBuffer& buffer) {
   flush(buffer);
   buffer.used = 0;
-}
-
-// Copies the text to out, every line feed as CR LF; returns the end of what was written.
-char* copy_translating_line_feeds(char* out, const char* text, std::size_t length) {
-  const char* end = text + length;
-  while (text < end) {
-    const char* line_feed = static_cast<const char*>(std::memchr(text, '\n', static_cast<std::size_t>(end - text)));
-    const char* stop = line_feed ? line_feed : end;
-    std::memcpy(out, text, static_cast<std::size_t>(stop - text));
-    out += stop - text;
-    if (line_feed == nullptr) break;
-    *out++ = '\r';
-    *out++ = '\n';
-    text = line_feed + 1;
-  }
-  return out;
 }
 
 void append_text(StreamBuffer& buffer, const char* text, std::size_t length, TextSource source) {

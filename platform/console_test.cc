@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <string>
+
 #include "testing_support.h"
 
 namespace {
@@ -16,6 +19,33 @@ TEST_F(ConsoleTest, LineFeedsBecomeCarriageReturnLineFeedAndOtherBytesPass) {
   console_write(STANDARD_OUTPUT, std::string_view("a\nb\0c\x1A\xFF\n\n", 9));
   EXPECT_EQ(console_finish(), 0);
   EXPECT_EQ(streams_.out(), std::string("a\r\nb\0c\x1A\xFF\r\n\r\n", 12));
+}
+
+// Line feeds are found a word of eight bytes at a time: texts of every length up to three words,
+// made of line feeds and of bytes one bit away from one (0BH, 8AH, 0EH, 2AH) or NUL, in random
+// order. Each line feed, and nothing else, becomes CR LF, on both streams, and in a text long
+// enough to be written in several parts as well.
+TEST_F(ConsoleTest, EveryLineFeedOfAWordAndNothingElseBecomesCarriageReturnLineFeed) {
+  const char bytes[] = {'\n', '\n', '\x0B', '\x8A', '\x0E', '\x2A', '\0', 'a'};
+  std::mt19937 random(12);
+  std::string expected_out, expected_err;
+  for (std::size_t length = 0; length <= 24; ++length) {
+    for (int variant = 0; variant < 40; ++variant) {
+      std::string text;
+      for (std::size_t i = 0; i < length; ++i) text += bytes[random() % sizeof bytes];
+      console_write(STANDARD_OUTPUT, text);
+      console_write(STANDARD_ERROR, text);
+      expected_out += crlf(text);
+      expected_err += crlf(text);
+    }
+  }
+  std::string long_text;
+  for (int i = 0; i < 200000; ++i) long_text += bytes[random() % sizeof bytes];
+  console_write(STANDARD_OUTPUT, long_text);
+  console_write(STANDARD_ERROR, long_text);
+  EXPECT_EQ(console_finish(), 0);
+  EXPECT_TRUE(streams_.out() == expected_out + crlf(long_text));
+  EXPECT_TRUE(streams_.err() == expected_err + crlf(long_text));
 }
 
 TEST_F(ConsoleTest, StandardErrorIsWrittenAtOnceAndRedirectedStandardOutputAtTheEnd) {
