@@ -92,17 +92,28 @@ std::string captured_output() { return contents_of(captured_handles[0]); }
 
 std::string captured_errors() { return contents_of(captured_handles[1]); }
 
+constexpr std::size_t PIECE_MAX = 999;
+
+std::string filler_across_block_end(const std::uint8_t* data, std::size_t size, std::size_t block_size) {
+  std::size_t unread_at_block_end = 0;
+  if (size >= 2) unread_at_block_end = data[0] < 0x80 ? PIECE_MAX - 9 + data[1] % 20 : (data[0] << 8 | data[1]) % 1200;
+  std::size_t line_length = size > 2 ? 100 + data[2] * 5 : 80;
+  std::string filler(block_size - unread_at_block_end, 'f');
+  for (std::size_t end = line_length; end < filler.size(); end += line_length) filler[end] = '\n';
+  filler.back() = '\n';
+  return filler;
+}
+
 std::vector<std::string> text_pieces(const std::uint8_t* data, std::size_t size) {
   const char* begin = reinterpret_cast<const char*>(data);
   const char* end_mark = static_cast<const char*>(std::memchr(begin, 0x1A, size));
   std::string text(begin, end_mark != nullptr ? end_mark : begin + size);
   text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
-  const std::size_t piece_max = 999;
   std::vector<std::string> pieces;
   for (std::size_t start = 0; start < text.size();) {
     std::size_t line_feed = text.find('\n', start);
     std::size_t length = line_feed == std::string::npos ? text.size() - start : line_feed + 1 - start;
-    if (length > piece_max) length = piece_max;
+    if (length > PIECE_MAX) length = PIECE_MAX;
     pieces.push_back(text.substr(start, length));
     start += length;
   }

@@ -46,6 +46,13 @@ std::string captured_errors();
 // pieces of at most 999 characters, each ending after a line feed when one comes in time.
 std::vector<std::string> text_pieces(const std::uint8_t* data, std::size_t size);
 
+// Lines to put in front of the fuzz bytes so that these stand across the end of the first block
+// of block_size bytes that a text reader takes in, where a piece has to be completed from the
+// next block. Their length and how many of the fuzz bytes come before the end of the block (as
+// often as not close to the size of a piece, where a piece is most easily cut wrongly) are
+// chosen by the fuzz bytes; some lines are longer than a piece, none begins a keyword of sorn.
+std::string filler_across_block_end(const std::uint8_t* data, std::size_t size, std::size_t block_size);
+
 // The text as the console streams write it: every line feed as CR LF.
 std::string as_console_text(const std::string& text);
 

@@ -51,17 +51,41 @@ static void refill(TextInput* input) {
   input->end += keep_text(input, input->buffer + unread, static_cast<std::size_t>(count));
 }
 
+std::size_t text_piece_length(std::string_view text) {
+  std::size_t window = text.size() < TEXT_PIECE_MAX ? text.size() : TEXT_PIECE_MAX;
+  const char* line_feed = static_cast<const char*>(std::memchr(text.data(), '\n', window));
+  return line_feed ? static_cast<std::size_t>(line_feed - text.data()) + 1 : window;
+}
+
 std::string_view text_input_read(TextInput* input) {
   for (;;) {
-    std::size_t unread = input->end - input->start;
-    std::size_t window = unread < TEXT_PIECE_MAX ? unread : TEXT_PIECE_MAX;
-    const char* piece = input->buffer + input->start;
-    const char* line_feed = static_cast<const char*>(std::memchr(piece, '\n', window));
-    std::size_t length = line_feed ? static_cast<std::size_t>(line_feed - piece) + 1 : window;
-    if (line_feed || unread >= TEXT_PIECE_MAX || input->exhausted) {
+    std::string_view unread(input->buffer + input->start, input->end - input->start);
+    std::size_t length = text_piece_length(unread);
+    // The piece is whole when it ends in a line feed or is as long as pieces get, or when
+    // nothing more will come.
+    if ((length > 0 && unread[length - 1] == '\n') || length == TEXT_PIECE_MAX || input->exhausted) {
       input->start += length;
-      return std::string_view(piece, length);
+      return unread.substr(0, length);
     }
     refill(input);
   }
+}
+
+// How much of the unread text is whole pieces. Every line feed ends a piece, and after the last
+// one pieces end every TEXT_PIECE_MAX characters; once nothing more will come, the rest is the
+// last piece.
+static std::size_t whole_pieces_length(const TextInput* input) {
+  std::size_t unread = input->end - input->start;
+  if (input->exhausted) return unread;
+  std::size_t last_line_feed = std::string_view(input->buffer + input->start, unread).rfind('\n');
+  std::size_t line_start = last_line_feed == std::string_view::npos ? 0 : last_line_feed + 1;
+  return line_start + (unread - line_start) / TEXT_PIECE_MAX * TEXT_PIECE_MAX;
+}
+
+std::string_view text_input_read_pieces(TextInput* input) {
+  std::size_t length;
+  while ((length = whole_pieces_length(input)) == 0 && !input->exhausted) refill(input);
+  std::string_view pieces(input->buffer + input->start, length);
+  input->start += length;
+  return pieces;
 }

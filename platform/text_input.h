@@ -5,11 +5,16 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
+
+#include "line_feeds.h"
 
 // Most characters one read delivers (a read of size 1000, counting the terminator).
 constexpr std::size_t TEXT_PIECE_MAX = 999;
 
+// Large enough that a big source goes in few system calls, small enough to stay in the
+// processor's cache while its pieces are handled.
 constexpr std::size_t TEXT_INPUT_BUFFER_SIZE = 1 << 17;
 
 struct TextInput {
@@ -28,4 +33,55 @@ int text_input_open(TextInput* input, const char* path);
 // a failed read. A piece may hold any byte but CR and 1AH, NUL included.
 std::string_view text_input_read(TextInput* input);
 
+// The next pieces of text, as many whole ones as the buffer holds (at least one), valid until
+// the next call; empty at the end of the input and after a failed read. A PieceSplitter takes
+// them apart.
+std::string_view text_input_read_pieces(TextInput* input);
+
 void text_input_close(TextInput* input);
+
+// The length of the piece at the start of the text: up to and including its first line feed
+// when one comes within TEXT_PIECE_MAX characters, else TEXT_PIECE_MAX characters, or the whole
+// text when it is shorter and holds no line feed.
+std::size_t text_piece_length(std::string_view text);
+
+// Takes text made of whole pieces, such as text_input_read_pieces delivers, apart into its
+// pieces, in order. It looks for line feeds a word of text at a time, which suits short lines.
+struct PieceSplitter {
+  std::string_view text;
+  std::size_t start;    // where the next piece begins
+  std::size_t word;     // the next word to look at
+  std::uint64_t marks;  // the line feeds not yet used in the word before `word`
+};
+
+inline PieceSplitter split_pieces(std::string_view text) { return PieceSplitter{text, 0, 0, 0}; }
+
+// The next piece; empty after the last one.
+inline std::string_view next_piece(PieceSplitter* splitter) {
+  std::size_t start = splitter->start;
+  std::size_t end;
+  for (;;) {
+    if (splitter->marks != 0) {
+      std::size_t line_end = splitter->word - 8 + first_mark(splitter->marks) + 1;
+      if (line_end - start > TEXT_PIECE_MAX) {
+        end = start + TEXT_PIECE_MAX;
+      } else {
+        end = line_end;
+        splitter->marks &= splitter->marks - 1;
+      }
+      break;
+    }
+    if (splitter->text.size() - splitter->word < 8) {  // the last few bytes are searched as they are
+      end = start + text_piece_length(splitter->text.substr(start));
+      break;
+    }
+    if (splitter->word - start >= TEXT_PIECE_MAX) {
+      end = start + TEXT_PIECE_MAX;
+      break;
+    }
+    splitter->marks = line_feed_marks(load_word(splitter->text.data() + splitter->word));
+    splitter->word += 8;
+  }
+  splitter->start = end;
+  return std::string_view(splitter->text.data() + start, end - start);
+}

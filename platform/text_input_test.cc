@@ -12,6 +12,8 @@ namespace {
 
 TextInput input;  // large: kept out of the stack, as the programs keep it
 
+// The pieces of the text, read one at a time. Reading as many as the buffer holds at a time and
+// taking them apart must give the same pieces.
 std::vector<std::string> pieces_of(const std::string& bytes) {
   TemporaryFolder folder;
   write_file(folder.file("text"), bytes);
@@ -19,6 +21,15 @@ std::vector<std::string> pieces_of(const std::string& bytes) {
   std::vector<std::string> pieces;
   for (std::string_view piece; !(piece = text_input_read(&input)).empty();) pieces.emplace_back(piece);
   text_input_close(&input);
+
+  EXPECT_EQ(text_input_open(&input, folder.file("text").c_str()), 0);
+  std::vector<std::string> taken_apart;
+  for (std::string_view whole; !(whole = text_input_read_pieces(&input)).empty();) {
+    PieceSplitter splitter = split_pieces(whole);
+    for (std::string_view piece; !(piece = next_piece(&splitter)).empty();) taken_apart.emplace_back(piece);
+  }
+  text_input_close(&input);
+  EXPECT_EQ(taken_apart, pieces) << "many pieces at a time";
   return pieces;
 }
 
@@ -50,10 +61,14 @@ INSTANTIATE_TEST_SUITE_P(
         // More text after the mark than the first block read holds: the next block is not read.
         TextCase{"EndMarkEndsTheWholeInputNotOnlyItsBlock", "a\n\x1A" + std::string(TEXT_INPUT_BUFFER_SIZE, 'b') + "\n",
                  {"a\n"}},
+        TextCase{"BytesNextToALineFeedEndNoPiece", "\n\x0B\n\x0B\x0Bx\x8Ay\n" + std::string(16, 'z') + "\n",
+                 {"\n", "\x0B\n", "\x0B\x0Bx\x8Ay\n", std::string(16, 'z') + "\n"}},
         TextCase{"NulAndHighBytesPass", std::string("a\0b\xFF\n", 5), {std::string("a\0b\xFF\n", 5)}},
         TextCase{"LineOf998FitsOnePiece", std::string(998, 'x') + "\n", {std::string(998, 'x') + "\n"}},
         TextCase{"LineOf999LeavesTheLineFeed", x999 + "\n", {x999, "\n"}},
         TextCase{"LongLineSplits", std::string(2500, 'x') + "\n", {x999, x999, std::string(502, 'x') + "\n"}},
+        TextCase{"LinesOf998And999FollowedByMore", std::string(998, 'x') + "\n" + x999 + "\na\n",
+                 {std::string(998, 'x') + "\n", x999, "\n", "a\n"}},
         TextCase{"CarriageReturnsDoNotCountTowardsTheLimit", std::string(999, '\r') + "a\n", {"a\n"}}),
     [](const ::testing::TestParamInfo<TextCase>& info) { return info.param.name; });
 
