@@ -47,7 +47,7 @@ struct Processing {
 
   bool enclosing() const { return open_blocks.empty() || open_blocks.back(); }
 
-  void write(const std::string& line, bool as_it_is) { out += (as_it_is ? "" : sorn_text::COMMENT_PREFIX) + line; }
+  void write(const std::string& line, bool as_it_is) { out += (as_it_is ? "" : sorn::text::COMMENT_PREFIX) + line; }
 
   void warn(const char* format) {
     char text[200];
@@ -56,14 +56,14 @@ struct Processing {
   }
 
   void open_block(const std::string& line, bool active) {
-    if (open_blocks.size() >= STACK_BLOCKS) warn(sorn_text::NESTED_TOO_DEEP);
+    if (open_blocks.size() >= STACK_BLOCKS) warn(sorn::text::NESTED_TOO_DEEP);
     write(line, active);
     open_blocks.push_back(active);
   }
 
   void close_block(const std::string& line) {
     if (open_blocks.empty()) {
-      warn(sorn_text::STRAY_ENDIF);
+      warn(sorn::text::STRAY_ENDIF);
       return;
     }
     bool was_active = open_blocks.back();
@@ -76,7 +76,7 @@ struct Processing {
     Word argument = word_at(line, if_word.end);
     bool negated = argument.text == "not";
     if (negated && argument.reaches_line_end) {
-      warn(sorn_text::IF_NOT_WITHOUT_ARGUMENT);
+      warn(sorn::text::IF_NOT_WITHOUT_ARGUMENT);
       open_block(line, enclosing());
       return;
     }
@@ -92,11 +92,11 @@ struct Processing {
     Word first = word_at(line, 0);
     if (first.text == "end") {
       write(line, true);
-      if (!open_blocks.empty()) warn(sorn_text::END_IN_BLOCK);
+      if (!open_blocks.empty()) warn(sorn::text::END_IN_BLOCK);
     } else if (first.text == "endif") {
       close_block(line);
     } else if (first.text == "if" && first.reaches_line_end) {
-      warn(sorn_text::IF_WITHOUT_ARGUMENT);
+      warn(sorn::text::IF_WITHOUT_ARGUMENT);
       open_block(line, enclosing());
     } else if (first.text == "if") {
       open_if_block(line, first);
@@ -111,8 +111,8 @@ struct Processing {
 SornOutput expected_sorn_output(const std::uint8_t* source, std::size_t size, bool basic_target) {
   Processing run;
   run.basic_target = basic_target;
-  run.out = basic_target ? sorn_text::BASIC_EQU_LINES : sorn_text::CPM_EQU_LINES;
+  run.out = basic_target ? sorn::text::BASIC_EQU_LINES : sorn::text::CPM_EQU_LINES;
   for (const std::string& piece : text_pieces(source, size)) run.add_line(piece);
-  if (!run.open_blocks.empty()) run.warn(sorn_text::SOURCE_END_IN_BLOCK);
+  if (!run.open_blocks.empty()) run.warn(sorn::text::SOURCE_END_IN_BLOCK);
   return SornOutput{as_console_text(run.out), as_console_text(run.err)};
 }

@@ -1,163 +1,156 @@
 #include "blocks.h"
 
 #include <cstddef>
-#include <cstring>
+#include <cstdint>
 
-#include "console.h"
-#include "sorn.h"
-#include "sorn_messages.h"
-
-BlockEntry block_stack[BLOCK_STACK_SIZE];
-int block_depth = 0;
-int excess_depth = 0;
-int excess_active = 0;
-
+namespace sorn {
 namespace {
 
-// A word is cut at this length, which makes it longer than any keyword.
-constexpr std::size_t WORD_MAX = 101;
+enum class Keyword { NONE, END, ENDIF, IF, NOT, CPM, BASIC };
 
+// A word as the processor sees it: which keyword it is, if any, in any mix of capitals.
 struct Word {
-  char text[WORD_MAX];
-  std::size_t length;
+  Keyword keyword;
+  std::size_t end;        // the position just past it
   bool reaches_line_end;  // nothing but the end of the line follows it
 };
 
+// No keyword is longer. A longer word is none of them, and where it ends never matters: the
+// processor reads on only after IF and NOT.
+constexpr std::size_t KEYWORD_MAX = 5;
+
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
+// A word ends at a blank or at the end of the line, which a NUL byte marks for the processor
+// as the end of a C string would. All of these come before '!' (the first printable character
+// after the space), which lets most characters pass with one comparison.
+bool ends_word(char c) {
+  return static_cast<unsigned char>(c) <= ' ' && (is_blank(c) || c == '\0' || c == '\r' || c == '\n');
+}
+
 char to_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+char character_at(std::string_view line, std::size_t position) {
+  return position < line.size() ? line[position] : '\0';
+}
 
 std::size_t skip_blanks(std::string_view line, std::size_t position) {
   while (position < line.size() && is_blank(line[position])) ++position;
   return position;
 }
 
-// Reads the lower-cased word at the position and moves the position past it.
-Word read_first_word(std::string_view line, std::size_t& position) {
-  Word word;
-  word.length = 0;
-  word.reaches_line_end = false;
-  while (word.length < WORD_MAX) {
-    char c = position < line.size() ? to_lower(line[position]) : '\0';
-    if (is_blank(c)) break;
-    if (c == '\0' || c == '\r' || c == '\n') {
-      word.reaches_line_end = true;
-      break;
-    }
-    word.text[word.length++] = c;
-    ++position;
-  }
-  return word;
+// A word of at most KEYWORD_MAX characters as one number, its characters in order. A word holds
+// no NUL, so no two words give the same number.
+constexpr std::uint64_t packed(std::string_view word) {
+  std::uint64_t number = 0;
+  for (char c : word) number = number << 8 | static_cast<unsigned char>(c);
+  return number;
 }
 
-// Every keyword begins with e or i, so most lines are known to be ordinary from their first
-// character, without reading a word.
+Keyword keyword_packed(std::uint64_t lowered_word) {
+  switch (lowered_word) {
+    case packed("end"): return Keyword::END;
+    case packed("endif"): return Keyword::ENDIF;
+    case packed("if"): return Keyword::IF;
+    case packed("not"): return Keyword::NOT;
+    case packed("cpm"): return Keyword::CPM;
+    case packed("basic"): return Keyword::BASIC;
+    default: return Keyword::NONE;
+  }
+}
+
+// Reads the word that starts at the position.
+Word read_first_word(std::string_view line, std::size_t position) {
+  std::uint64_t lowered = 0;
+  std::size_t end = position;
+  for (char c; !ends_word(c = character_at(line, end)); ++end) {
+    if (end - position == KEYWORD_MAX) return Word{Keyword::NONE, end, false};
+    lowered = lowered << 8 | static_cast<unsigned char>(to_lower(c));
+  }
+  return Word{keyword_packed(lowered), end, !is_blank(character_at(line, end))};
+}
+
+// Every keyword that can begin a line (END, ENDIF, IF) begins with e or i.
 bool may_begin_keyword(char c) {
   c = to_lower(c);
   return c == 'e' || c == 'i';
 }
 
-template <std::size_t N>
-bool is_word(const Word& word, const char (&keyword)[N]) {
-  return word.length == N - 1 && std::memcmp(word.text, keyword, N - 1) == 0;
+bool enclosing_state(const BlockState& state) {
+  if (state.excess_depth > 0) return state.excess_active == state.excess_depth;
+  return state.block_depth == 0 || state.block_stack[state.block_depth - 1].active;
 }
 
-bool enclosing_state(void) {
-  if (excess_depth > 0) return excess_active == excess_depth;
-  return block_depth == 0 || block_stack[block_depth - 1].active;
-}
+Fate fate_of(bool active) { return active ? Fate::WRITTEN : Fate::COMMENTED; }
 
-void write_line_if(std::string_view line, bool active) {
-  if (active) write_line(line);
-  else write_commented_line(line);
-}
+Decision ordinary_line(const BlockState& state) { return Decision{fate_of(enclosing_state(state)), {}, false}; }
 
-void warn(const char* format, std::uint32_t line_number) {
-  console_print(STANDARD_ERROR, format, static_cast<int>(line_number));
-}
-
-void open_block(std::string_view line, bool active, std::uint32_t line_number) {
-  if (block_depth == BLOCK_STACK_SIZE) {
-    warn(sorn_text::NESTED_TOO_DEEP, line_number);
-    write_line_if(line, active);
-    ++excess_depth;
-    excess_active += active;
-    return;
+// Opens a block for an IF line, which is written as the block is, after the line's own warning.
+Decision open_block(BlockState& state, bool active, Warning warning = Warning::NONE) {
+  Decision decision{fate_of(active), {warning, Warning::NONE}, false};
+  if (state.block_depth == BLOCK_STACK_SIZE) {
+    decision.warnings[warning == Warning::NONE ? 0 : 1] = Warning::NESTED_TOO_DEEP;
+    ++state.excess_depth;
+    state.excess_active += active;
+  } else {
+    state.block_stack[state.block_depth++].active = active;
   }
-  block_stack[block_depth].active = active;
-  write_line_if(line, active);
-  ++block_depth;
+  return decision;
 }
 
 // Closes the innermost block; answers whether it was active.
-bool close_block(void) {
-  if (excess_depth == 0) return block_stack[--block_depth].active;
-  bool was_active = excess_active == excess_depth;
-  --excess_depth;
-  excess_active -= was_active;
+bool close_block(BlockState& state) {
+  if (state.excess_depth == 0) return state.block_stack[--state.block_depth].active;
+  bool was_active = state.excess_active == state.excess_depth;
+  --state.excess_depth;
+  state.excess_active -= was_active;
   return was_active;
 }
 
 // Whether an IF line's argument (after any NOT) holds for the target.
-bool condition_holds(const Word& argument, bool negated, bool basic_target) {
-  bool names_cpm = is_word(argument, "cpm");
-  if (!names_cpm && !is_word(argument, "basic")) return true;
-  bool names_target = names_cpm != basic_target;
+bool condition_holds(Keyword argument, bool negated, bool basic_target) {
+  if (argument != Keyword::CPM && argument != Keyword::BASIC) return true;
+  bool names_target = (argument == Keyword::BASIC) == basic_target;
   return names_target != negated;
 }
 
-// An IF line whose first word "if" is followed by a blank; position is just past "if".
-void process_if_with_argument(std::string_view line, std::size_t position, bool basic_target,
-                              std::uint32_t line_number) {
-  position = skip_blanks(line, position);
-  Word argument = read_first_word(line, position);
-  bool negated = is_word(argument, "not");
+// An IF line whose first word "if" is followed by a blank, at the position.
+Decision decide_if_with_argument(BlockState& state, std::string_view line, std::size_t position, bool basic_target) {
+  Word argument = read_first_word(line, skip_blanks(line, position));
+  bool negated = argument.keyword == Keyword::NOT;
   if (negated) {
-    if (argument.reaches_line_end) {
-      warn(sorn_text::IF_NOT_WITHOUT_ARGUMENT, line_number);
-      open_block(line, enclosing_state(), line_number);
-      return;
-    }
-    position = skip_blanks(line, position);
-    argument = read_first_word(line, position);
+    if (argument.reaches_line_end) return open_block(state, enclosing_state(state), Warning::IF_NOT_WITHOUT_ARGUMENT);
+    argument = read_first_word(line, skip_blanks(line, argument.end));
   }
-  open_block(line, enclosing_state() && condition_holds(argument, negated, basic_target), line_number);
+  return open_block(state, enclosing_state(state) && condition_holds(argument.keyword, negated, basic_target));
 }
 
-void process_endif(std::string_view line, std::uint32_t line_number) {
-  if (block_depth == 0) {
-    warn(sorn_text::STRAY_ENDIF, line_number);
-    return;
-  }
-  write_line_if(line, close_block());
+Decision decide_endif(BlockState& state) {
+  if (state.block_depth == 0) return Decision{Fate::LEFT_OUT, {Warning::STRAY_ENDIF, Warning::NONE}, false};
+  return Decision{fate_of(close_block(state)), {}, false};
 }
 
 }  // namespace
 
-void reset_blocks(void) {
-  block_depth = 0;
-  excess_depth = 0;
-  excess_active = 0;
+void reset_blocks(BlockState& state) {
+  state.block_depth = 0;
+  state.excess_depth = 0;
+  state.excess_active = 0;
 }
 
-void process_line(std::string_view line, bool basic_target, std::uint32_t line_number) {
-  std::size_t position = skip_blanks(line, 0);
-  if (!may_begin_keyword(position < line.size() ? line[position] : '\0')) {
-    write_line_if(line, enclosing_state());
-    return;
-  }
-  Word first = read_first_word(line, position);
-  if (is_word(first, "end")) {
-    write_line(line);
-    if (block_depth != 0) warn(sorn_text::END_IN_BLOCK, line_number);
-  } else if (is_word(first, "endif")) {
-    process_endif(line, line_number);
-  } else if (is_word(first, "if") && first.reaches_line_end) {
-    warn(sorn_text::IF_WITHOUT_ARGUMENT, line_number);
-    open_block(line, enclosing_state(), line_number);
-  } else if (is_word(first, "if")) {
-    process_if_with_argument(line, position, basic_target, line_number);
-  } else {
-    write_line_if(line, enclosing_state());
+Decision decide_piece(BlockState& state, std::string_view piece, bool basic_target) {
+  std::size_t position = skip_blanks(piece, 0);
+  if (!may_begin_keyword(character_at(piece, position))) return ordinary_line(state);
+  Word first = read_first_word(piece, position);
+  switch (first.keyword) {
+    case Keyword::END:
+      return Decision{Fate::WRITTEN, {state.block_depth != 0 ? Warning::END_IN_BLOCK : Warning::NONE, Warning::NONE}, true};
+    case Keyword::ENDIF: return decide_endif(state);
+    case Keyword::IF:
+      if (first.reaches_line_end) return open_block(state, enclosing_state(state), Warning::IF_WITHOUT_ARGUMENT);
+      return decide_if_with_argument(state, piece, first.end, basic_target);
+    default: return ordinary_line(state);
   }
 }
+
+}  // namespace sorn

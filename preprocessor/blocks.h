@@ -1,9 +1,10 @@
-// The conditional-block processor: decides, line by line, whether a line of the source is
-// written as it is or commented out, following the nesting of IF ... ENDIF blocks.
+// The conditional-block processor: decides, piece by piece, what becomes of each line of the
+// source, following the nesting of IF ... ENDIF blocks. It writes nothing: the driver does.
 #pragma once
 
-#include <cstdint>
 #include <string_view>
+
+namespace sorn {
 
 // One open IF block.
 struct BlockEntry {
@@ -12,19 +13,35 @@ struct BlockEntry {
 
 constexpr int BLOCK_STACK_SIZE = 100;
 
-// The open blocks, outermost first; the innermost is block_stack[block_depth - 1].
-extern BlockEntry block_stack[BLOCK_STACK_SIZE];
-extern int block_depth;
+// The open blocks of one run, from the first line to the end of the source.
+struct BlockState {
+  BlockEntry block_stack[BLOCK_STACK_SIZE];  // outermost first; the innermost is block_depth - 1
+  int block_depth;
+  // Blocks opened while block_stack was full: how many are open, and how many of those, from
+  // the outermost on, are active. A block can be active only inside active blocks, so the two
+  // counts describe them exactly.
+  int excess_depth;
+  int excess_active;
+};
 
-// Blocks opened while block_stack was full: how many are open, and how many of those, from the
-// outermost on, are active. A block can be active only inside active blocks, so the two counts
-// describe them exactly.
-extern int excess_depth;
-extern int excess_active;
+// What becomes of a line.
+enum class Fate { WRITTEN, COMMENTED, LEFT_OUT };
+
+enum class Warning { NONE, END_IN_BLOCK, STRAY_ENDIF, IF_WITHOUT_ARGUMENT, IF_NOT_WITHOUT_ARGUMENT, NESTED_TOO_DEEP };
+
+struct Decision {
+  Fate fate;
+  // In the order they are given, NONE where there is none. Only an IF line gets two: the one
+  // about its argument, then the one about a stack already full.
+  Warning warnings[2];
+  bool warnings_follow_line;  // given after the line is written; otherwise before it
+};
 
 // Empties the stack before the first line.
-void reset_blocks(void);
+void reset_blocks(BlockState& state);
 
-// Handles one piece of the source: writes it (or, for an ENDIF without an open block, leaves it
-// out), writes the warnings it calls for and updates the open blocks.
-void process_line(std::string_view line, bool basic_target, std::uint32_t line_number);
+// Decides what becomes of one piece of the source (a line, for the processor) and which warning
+// it calls for, and opens or closes the block it begins or ends.
+Decision decide_piece(BlockState& state, std::string_view piece, bool basic_target);
+
+}  // namespace sorn

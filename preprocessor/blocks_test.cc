@@ -2,37 +2,53 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cstdio>
+#include <ostream>
 #include <string>
 #include <vector>
 
-#include "console.h"
-#include "testing_support.h"
+#include "sorn_messages.h"
 
 namespace {
 
+using sorn::Fate;
+using sorn::Warning;
+
 const std::string P = ";Comment out by sorn: ";
+
+sorn::BlockState blocks;
+
+// A warning as the driver writes it.
+std::string warning_text(Warning warning, std::uint32_t line_number) {
+  char text[100];
+  std::snprintf(text, sizeof text, sorn::text::warning_text(warning), static_cast<int>(line_number));
+  return text;
+}
 
 struct Processed {
   std::string out;
   std::string err;
 };
 
+// Adds a piece to what a run wrote, as the processor decided.
+void record(Processed& run, const std::string& piece, const sorn::Decision& decision, std::uint32_t line_number) {
+  for (Warning warning : decision.warnings) run.err += warning_text(warning, line_number);
+  if (decision.fate == Fate::COMMENTED) run.out += P;
+  if (decision.fate != Fate::LEFT_OUT) run.out += piece;
+}
+
 // Runs the processor over the lines (each given without its line feed) for one target and
-// returns what it wrote, with CR LF turned back into LF for readability.
+// returns what the driver would write to each stream, with LF line ends.
 Processed process(const std::vector<std::string>& lines, bool basic_target) {
-  CapturedStreams streams;
-  reset_blocks();
+  sorn::reset_blocks(blocks);
+  Processed run;
   std::uint32_t number = 0;
   for (const std::string& line : lines) {
     std::string piece = line + "\n";
-    process_line(piece, basic_target, ++number);
+    record(run, piece, sorn::decide_piece(blocks, piece, basic_target), ++number);
   }
-  console_finish();
-  auto lf = [](std::string text) {
-    for (std::size_t at; (at = text.find("\r\n")) != std::string::npos;) text.erase(at, 1);
-    return text;
-  };
-  return {lf(streams.out()), lf(streams.err())};
+  return run;
 }
 
 std::string joined(const std::vector<std::string>& lines) {
@@ -56,7 +72,7 @@ TEST(ProcessLine, FollowsTheWorkedExampleForBothTargets) {
   EXPECT_EQ(process(source, CPM).out, joined(for_cpm));
   EXPECT_EQ(process(source, BASIC).out, joined(for_basic));
   EXPECT_EQ(process(source, CPM).err, "");
-  EXPECT_EQ(block_depth, 0);
+  EXPECT_EQ(blocks.block_depth, 0);
 }
 
 TEST(ProcessLine, WarnsAboutUnbalancedBlocksInTheWorkedOrder) {
@@ -67,20 +83,23 @@ TEST(ProcessLine, WarnsAboutUnbalancedBlocksInTheWorkedOrder) {
             ";Warning: line 2 :  \"IF\" no argument.\n"
             ";Warning: line 3   \"IF NOT\" no argument.\n"
             ";Warning: \"END\" command line 5   \"ENDIF\" not found \"IF\".\n");
-  EXPECT_EQ(block_depth, 3);
+  EXPECT_EQ(blocks.block_depth, 3);
 }
 
-struct Decision {
+struct IfCase {
   const char* if_line;
   bool active_for_cpm;
   bool active_for_basic;
 };
 
-class IfDecision : public ::testing::TestWithParam<Decision> {};
+// Shown by its line, which test names carry, rather than by its bytes, which hold a pointer.
+void PrintTo(const IfCase& c, std::ostream* out) { *out << ::testing::PrintToString(std::string(c.if_line)); }
+
+class IfDecision : public ::testing::TestWithParam<IfCase> {};
 
 // Each IF line opens a block holding one ordinary line; both are written, or both commented.
 TEST_P(IfDecision, OpensABlockActiveOnlyWhereItsConditionHolds) {
-  const Decision& d = GetParam();
+  const IfCase& d = GetParam();
   for (bool basic : {CPM, BASIC}) {
     bool active = basic ? d.active_for_basic : d.active_for_cpm;
     std::string prefix = active ? "" : P;
@@ -92,14 +111,20 @@ TEST_P(IfDecision, OpensABlockActiveOnlyWhereItsConditionHolds) {
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, IfDecision,
-    ::testing::Values(Decision{"IF CPM", true, false}, Decision{"IF BASIC", false, true},
-                      Decision{"IF NOT CPM", false, true}, Decision{"IF NOT BASIC", true, false},
-                      Decision{"  if cpm", true, false}, Decision{"If Not Cpm", false, true},
-                      Decision{"\tIF\tBASIC\t; for MSX-BASIC", false, true}, Decision{"IF CPM ; for CP/M", true, false},
-                      Decision{"IF CPM=1", true, true}, Decision{"IF DEBUG", true, true},
-                      Decision{"IF NOT DEBUG", true, true}, Decision{"IF NOT NOT CPM", true, true},
-                      Decision{"IF NOTCPM", true, true}, Decision{"IF   ", true, true}, Decision{"IF NOT  ", true, true},
-                      Decision{"IF CPMX", true, true}));
+    ::testing::Values(IfCase{"IF CPM", true, false}, IfCase{"IF BASIC", false, true},
+                      IfCase{"IF NOT CPM", false, true}, IfCase{"IF NOT BASIC", true, false},
+                      IfCase{"  if cpm", true, false}, IfCase{"If Not Cpm", false, true},
+                      IfCase{"\tIF\tBASIC\t; for MSX-BASIC", false, true}, IfCase{"IF CPM ; for CP/M", true, false},
+                      IfCase{"IF CPM=1", true, true}, IfCase{"IF DEBUG", true, true},
+                      IfCase{"IF NOT DEBUG", true, true}, IfCase{"IF NOT NOT CPM", true, true},
+                      IfCase{"IF NOTCPM", true, true}, IfCase{"IF   ", true, true}, IfCase{"IF NOT  ", true, true},
+                      IfCase{"IF CPMX", true, true}),
+    // Named by their place and their letters, so that the names stay the same from build to build.
+    [](const ::testing::TestParamInfo<IfCase>& info) {
+      std::string name = std::to_string(info.index) + "_";
+      for (char c : std::string(info.param.if_line)) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+      return name;
+    });
 
 TEST(ProcessLine, IfOrIfNotFollowedOnlyByBlanksGetsNoWarning) {
   EXPECT_EQ(process({"IF ", "ENDIF", "IF NOT \t", "ENDIF"}, CPM).err, "");
@@ -110,7 +135,7 @@ TEST(ProcessLine, LinesThatOnlyLookLikeKeywordsAreOrdinary) {
   std::vector<std::string> expected;
   for (const std::string& line : source) expected.push_back(P + line);
   EXPECT_EQ(process(source, CPM).out, joined(expected)) << "only IF BASIC and the last ENDIF open and close a block";
-  EXPECT_EQ(block_depth, 0);
+  EXPECT_EQ(blocks.block_depth, 0);
 }
 
 TEST(ProcessLine, EndifMatchesInAnyCaseAndWithATrailingComment) {
@@ -139,13 +164,13 @@ TEST(ProcessLine, AStrayEndifIsLeftOutAndDisturbsNothingAfterIt) {
   EXPECT_EQ(run.err, ";Warning: line 1   \"ENDIF\" not found \"IF\".\n");
 }
 
-TEST(ProcessLine, APieceWithoutLineFeedIsWrittenWithoutOne) {
-  CapturedStreams streams;
-  reset_blocks();
-  process_line("IF BASIC\n", CPM, 1);
-  process_line("ld a,%1", CPM, 2);
-  console_finish();
-  EXPECT_EQ(streams.out(), P + "IF BASIC\r\n" + P + "ld a,%1");
+TEST(ProcessLine, APieceWithoutLineFeedIsDecidedLikeAnyOther) {
+  sorn::reset_blocks(blocks);
+  EXPECT_EQ(sorn::decide_piece(blocks, "IF BASIC\n", CPM).fate, Fate::COMMENTED);
+  EXPECT_EQ(sorn::decide_piece(blocks, "ld a,%1", CPM).fate, Fate::COMMENTED);
+  EXPECT_EQ(sorn::decide_piece(blocks, "ENDIF", CPM).fate, Fate::COMMENTED);
+  EXPECT_EQ(sorn::decide_piece(blocks, "IF", CPM).warnings[0], Warning::IF_WITHOUT_ARGUMENT)
+      << "the end of the piece ends the line";
 }
 
 // Nesting `depth` blocks of the given kind, a line, and their ENDIFs.
@@ -160,7 +185,7 @@ TEST(ProcessLine, AHundredNestedBlocksAreLikeAnyOtherDepth) {
   Processed run = process(nested(100, "IF CPM"), CPM);
   EXPECT_EQ(run.out, joined(nested(100, "IF CPM")));
   EXPECT_EQ(run.err, "");
-  EXPECT_EQ(block_depth, 0);
+  EXPECT_EQ(blocks.block_depth, 0);
 }
 
 TEST(ProcessLine, BlocksBeyondAHundredAreWarnedAboutAndStillNestCorrectly) {
@@ -177,8 +202,45 @@ TEST(ProcessLine, BlocksBeyondAHundredAreWarnedAboutAndStillNestCorrectly) {
   EXPECT_EQ(run.err,
             ";Warning: line 101   \"IF\" nested deeper than 100 blocks.\n"
             ";Warning: line 102   \"IF\" nested deeper than 100 blocks.\n");
-  EXPECT_EQ(block_depth, 0);
-  EXPECT_EQ(excess_depth, 0);
+  EXPECT_EQ(blocks.block_depth, 0);
+  EXPECT_EQ(blocks.excess_depth, 0);
+}
+
+struct Placement {
+  std::vector<std::string> lines;  // the decision of the last one is looked at
+  Fate fate;
+  Warning first;
+  Warning second;
+  bool follow_line;
+};
+
+// Where the driver puts a line's warnings: before the line, except the END warning, which
+// follows it; the warning about a full stack comes after the IF line's own.
+TEST(ProcessLine, WarningsComeBeforeTheLineExceptTheEndWarning) {
+  std::vector<std::string> full = nested(100, "IF CPM");
+  full.resize(100);
+  auto behind = [](std::vector<std::string> lines, const std::string& last) {
+    lines.push_back(last);
+    return lines;
+  };
+  const Placement cases[] = {
+      {{"IF BASIC", "END"}, Fate::WRITTEN, Warning::END_IN_BLOCK, Warning::NONE, true},
+      {{"ENDIF"}, Fate::LEFT_OUT, Warning::STRAY_ENDIF, Warning::NONE, false},
+      {{"IF"}, Fate::WRITTEN, Warning::IF_WITHOUT_ARGUMENT, Warning::NONE, false},
+      {{"IF BASIC", "IF NOT"}, Fate::COMMENTED, Warning::IF_NOT_WITHOUT_ARGUMENT, Warning::NONE, false},
+      {behind(full, "IF BASIC"), Fate::COMMENTED, Warning::NESTED_TOO_DEEP, Warning::NONE, false},
+      {behind(full, "IF"), Fate::WRITTEN, Warning::IF_WITHOUT_ARGUMENT, Warning::NESTED_TOO_DEEP, false},
+      {behind(full, "IF NOT"), Fate::WRITTEN, Warning::IF_NOT_WITHOUT_ARGUMENT, Warning::NESTED_TOO_DEEP, false},
+  };
+  for (const Placement& c : cases) {
+    sorn::reset_blocks(blocks);
+    sorn::Decision decision{};
+    for (const std::string& line : c.lines) decision = sorn::decide_piece(blocks, line + "\n", CPM);
+    EXPECT_EQ(decision.fate, c.fate) << c.lines.back();
+    EXPECT_EQ(decision.warnings[0], c.first) << c.lines.back();
+    EXPECT_EQ(decision.warnings[1], c.second) << c.lines.back();
+    EXPECT_EQ(decision.warnings_follow_line, c.follow_line) << c.lines.back();
+  }
 }
 
 TEST(ProcessLine, BlocksBeyondAHundredInsideACommentedBlockStayCommented) {

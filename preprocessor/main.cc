@@ -4,5 +4,5 @@
 
 int main(int argc, char* argv[]) {
   system_prepare_process();
-  return finish_sorn(run_sorn(argc, argv));
+  return sorn::finish_sorn(sorn::run_sorn(argc, argv));
 }

@@ -2,7 +2,7 @@
 // MSX-BASIC (-basic), writing the result to standard output.
 #pragma once
 
-#include <string_view>
+namespace sorn {
 
 // Runs the whole program on its command line; returns the exit status.
 int run_sorn(int argc, char* argv[]);
@@ -11,8 +11,4 @@ int run_sorn(int argc, char* argv[]);
 // error with status -1. Returns the final exit status.
 int finish_sorn(int status);
 
-// Writes a line of the source exactly as it was read.
-void write_line(std::string_view line);
-
-// Writes a line of the source behind the comment prefix, exactly as it was read.
-void write_commented_line(std::string_view line);
+}  // namespace sorn

@@ -1,10 +1,13 @@
 // sorn as a user runs it: exact standard output, standard error and exit status.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "testing_support.h"
+#include "text_input.h"
 
 namespace {
 
@@ -172,6 +175,91 @@ TEST_F(Sorn, HugeLinesAndBinaryGarbagePassUnchanged) {
   RunResult run = on_source(garbage);
   EXPECT_EQ(run.status, 0);
   EXPECT_TRUE(run.out == CPM_EQU + crlf(garbage)) << "no line of this garbage is a keyword line";
+}
+
+// Ordinary lines that fill the first read of the source up to `unread` bytes before its end.
+std::string filler_leaving(std::size_t unread) {
+  const std::string line = "\tld\ta,b\t; filler\n";
+  std::size_t length = TEXT_INPUT_BUFFER_SIZE - unread;
+  std::string filler;
+  while (length - filler.size() > 2 * line.size()) filler += line;
+  filler += std::string(length - filler.size() - 1, ';') + "\n";
+  return filler;
+}
+
+std::size_t lines_in(const std::string& text) { return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')); }
+
+struct BoundaryCase {
+  const char* name;
+  std::string source;        // put right behind the filler
+  std::string out;           // what sorn -cpm writes for it, with LF line ends
+  std::string err_template;  // the warning for its line `at` (the first being 1), or empty
+  std::size_t at;
+};
+
+// What crosses the end of the first read of the source (a run of unchanged lines, a commented
+// block, a long line's pieces, a CR before its LF, a 1AH) comes out as if nothing were cut
+// there, wherever the cut falls, and line numbers count on across it.
+TEST_F(Sorn, WhatCrossesTheEndOfTheFirstReadComesOutUnchanged) {
+  std::string x2500(2500, 'x');
+  const BoundaryCase cases[] = {
+      {"an active block then a commented one", "\tIF CPM\n\tld c,9\n\tENDIF\n\tIF BASIC\n\tld a,1\n\tENDIF\n\tret\n",
+       "\tIF CPM\n\tld c,9\n\tENDIF\n" + P + "\tIF BASIC\n" + P + "\tld a,1\n" + P + "\tENDIF\n\tret\n", "", 0},
+      {"a run ending at an IF whose block is commented", "\tnop\n\tnop\n\tIF NOT CPM\n\tnop\n\tENDIF\n",
+       "\tnop\n\tnop\n" + P + "\tIF NOT CPM\n" + P + "\tnop\n" + P + "\tENDIF\n", "", 0},
+      {"a long line commented piece by piece", "\tIF BASIC\n" + x2500 + "\n\tENDIF\n",
+       P + "\tIF BASIC\n" + P + x2500.substr(0, 999) + P + x2500.substr(999, 999) + P + x2500.substr(1998) + "\n" + P +
+           "\tENDIF\n",
+       "", 0},
+      {"a long line whose second piece is a keyword line", std::string(999, 'y') + "ENDIF\n\tnop\n",
+       std::string(999, 'y') + "\tnop\n", ";Warning: line %zu   \"ENDIF\" not found \"IF\".\n", 2},
+      {"carriage returns", "\tnop\r\n\r\r\n\tIF BASIC\r\n\tret\r\n\tENDIF\r\n",
+       "\tnop\n\n" + P + "\tIF BASIC\n" + P + "\tret\n" + P + "\tENDIF\n", "", 0},
+      {"an end mark in a run", "\tnop\n\tnop\n\tn\x1Aop\n\tENDIF\n", "\tnop\n\tnop\n\tn", "", 0},
+      {"a warning after it", "\tnop\n\tnop\n\tENDIF\n", "\tnop\n\tnop\n",
+       ";Warning: line %zu   \"ENDIF\" not found \"IF\".\n", 3},
+  };
+  for (const BoundaryCase& c : cases) {
+    for (std::size_t unread : {1, 2, 5, 7, 8, 9, 15, 16, 17, 100, 998, 999, 1000, 1001, 2000}) {
+      if (unread > c.source.size()) continue;
+      std::string filler = filler_leaving(unread);
+      RunResult run = on_source(filler + c.source);
+      std::string err;
+      if (!c.err_template.empty()) {
+        char text[200];
+        std::snprintf(text, sizeof text, c.err_template.c_str(), lines_in(filler) + c.at);
+        err = text;
+      }
+      std::string where = std::string(c.name) + ", " + std::to_string(unread) + " bytes before the end of the first read";
+      EXPECT_TRUE(run.out == CPM_EQU + crlf(filler + c.out)) << where;
+      EXPECT_EQ(run.err, crlf(err)) << where;
+      EXPECT_EQ(run.status, 0) << where;
+    }
+  }
+}
+
+// On a terminal, standard output is written as it comes, so the warnings stand between the
+// lines: before the line they concern, and the END warning after its line.
+TEST_F(Sorn, OnATerminalTheWarningsStandBetweenTheLines) {
+  if (testing_windows_build()) GTEST_SKIP() << "the Windows build is run under wine, without a terminal";
+  if (!command_exists("script")) GTEST_SKIP() << "needs script (Debian package bsdutils)";
+  write_file(folder_.file("s.asm"), "\tnop\n\tENDIF\n\tnop\n\tIF\n\tIF BASIC\n\tEND\n\tnop\n");
+  // The terminal itself is told to leave line ends alone, so the bytes are sorn's own.
+  std::string command = "stty -onlcr; exec " + program_path("sorn") + " s.asm -cpm";
+  RunOptions in_folder;
+  in_folder.directory = folder_.path();
+  RunResult run = run_command({"script", "-qec", command, "/dev/null"}, in_folder);
+  if (run.status != 0) GTEST_SKIP() << "script cannot open a terminal here: " << run.out << run.err;
+  EXPECT_EQ(run.out, CPM_EQU + crlf("\tnop\n"
+                                    ";Warning: line 2   \"ENDIF\" not found \"IF\".\n"
+                                    "\tnop\n"
+                                    ";Warning: line 4 :  \"IF\" no argument.\n"
+                                    "\tIF\n" +
+                                    P + "\tIF BASIC\n"
+                                        "\tEND\n"
+                                        ";Warning: \"END\" command line 6   \"ENDIF\" not found \"IF\".\n" +
+                                    P + "\tnop\n"
+                                        ";Warning: Source end line 7   \"ENDIF\" not found \"IF\".\n"));
 }
 
 TEST_F(Sorn, AFailedReadInTheMiddleIsAnError) {

@@ -1,7 +1,9 @@
 // Every text sorn writes. sorn speaks romanized text only.
 #pragma once
 
-namespace sorn_text {
+#include "blocks.h"
+
+namespace sorn::text {
 
 constexpr const char* HELP_SCREEN =
     "SORN (Tov assembler Preprocessor) for Velmoric library\n"
@@ -38,4 +40,17 @@ constexpr const char* IF_NOT_WITHOUT_ARGUMENT = ";Warning: line %d   \"IF NOT\" 
 constexpr const char* NESTED_TOO_DEEP = ";Warning: line %d   \"IF\" nested deeper than 100 blocks.\n";
 constexpr const char* SOURCE_END_IN_BLOCK = ";Warning: Source end line %d   \"ENDIF\" not found \"IF\".\n";
 
-}  // namespace sorn_text
+// The text of each warning the block processor calls for.
+constexpr const char* warning_text(Warning warning) {
+  switch (warning) {
+    case Warning::NONE: break;
+    case Warning::END_IN_BLOCK: return END_IN_BLOCK;
+    case Warning::STRAY_ENDIF: return STRAY_ENDIF;
+    case Warning::IF_WITHOUT_ARGUMENT: return IF_WITHOUT_ARGUMENT;
+    case Warning::IF_NOT_WITHOUT_ARGUMENT: return IF_NOT_WITHOUT_ARGUMENT;
+    case Warning::NESTED_TOO_DEEP: return NESTED_TOO_DEEP;
+  }
+  return "";
+}
+
+}  // namespace sorn::text
