@@ -83,15 +83,21 @@ banner() { crlf "	tov $1   ver$2   for Windows" "			by the tov MSX toolset devel
 banner quilmore 1.1 > quilmore.banner
 banner fennawick 1.0 > fennawick.banner
 
-# Help screens. The romanized ones are compared whole, the -A and -N lines telling the build
-# apart; the Japanese default of quilmore and fennawick is checked by its first line.
-{ crlf "SORN (Tov assembler Preprocessor) for Velmoric library" \
-    "usage: sorn inputfile -cpm > outputfile" "    or" "usage: sorn inputfile -basic > outputfile" "" \
-    "switching MSX-DOS source <-> MSX-BASIC-OS source" "" \
-    '-cpm : comment out "IF BASIC" to "ENDIF"' '-basic : comment out "IF CPM" to "ENDIF"' "" \
-    "     SORN ver 1.0 for Velmoric Library. Windows by the tov MSX toolset developers"
-  bell; } > sorn.help
-check "sorn help" 255 sorn.help empty sorn
+# check_as_built <name> <program> <arguments...>
+# Runs the installed program and the one in the build folder, whose bytes the end-to-end tests
+# check, and compares status and both streams.
+check_as_built() {
+  name=$1
+  shift
+  "$build/bin/$1" "$@" > built.out 2> built.err
+  built_status=$?
+  check "$name" "$built_status" built.out built.err "$@"
+}
+
+# Help screens. sorn's is the one built; the romanized ones of the others are compared whole,
+# the -A and -N lines telling the build apart; the Japanese default of quilmore and fennawick
+# is checked by its first line.
+check_as_built "sorn help" sorn
 
 # quilmore_help <marker on -A> <marker on -N>
 quilmore_help() {
