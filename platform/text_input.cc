@@ -65,7 +65,7 @@ std::string_view text_input_read(TextInput* input) {
     // nothing more will come.
     if ((length > 0 && unread[length - 1] == '\n') || length == TEXT_PIECE_MAX || input->exhausted) {
       input->start += length;
-      return unread.substr(0, length);
+      return std::string_view(unread.data(), length);
     }
     refill(input);
   }

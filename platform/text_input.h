@@ -72,7 +72,7 @@ inline std::string_view next_piece(PieceSplitter* splitter) {
       break;
     }
     if (splitter->text.size() - splitter->word < 8) {  // the last few bytes are searched as they are
-      end = start + text_piece_length(splitter->text.substr(start));
+      end = start + text_piece_length(std::string_view(splitter->text.data() + start, splitter->text.size() - start));
       break;
     }
     if (splitter->word - start >= TEXT_PIECE_MAX) {
