@@ -245,11 +245,13 @@ TEST_F(Sorn, OnATerminalTheWarningsStandBetweenTheLines) {
   if (!command_exists("script")) GTEST_SKIP() << "needs script (Debian package bsdutils)";
   write_file(folder_.file("s.asm"), "\tnop\n\tENDIF\n\tnop\n\tIF\n\tIF BASIC\n\tEND\n\tnop\n");
   // The terminal itself is told to leave line ends alone, so the bytes are sorn's own.
+  RunResult probe = run_command({"script", "-qec", "true", "/dev/null"});
+  if (probe.status != 0) GTEST_SKIP() << "script cannot open a terminal here: " << probe.err;
   std::string command = "stty -onlcr; exec " + program_path("sorn") + " s.asm -cpm";
   RunOptions in_folder;
   in_folder.directory = folder_.path();
   RunResult run = run_command({"script", "-qec", command, "/dev/null"}, in_folder);
-  if (run.status != 0) GTEST_SKIP() << "script cannot open a terminal here: " << run.out << run.err;
+  EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, CPM_EQU + crlf("\tnop\n"
                                     ";Warning: line 2   \"ENDIF\" not found \"IF\".\n"
                                     "\tnop\n"
