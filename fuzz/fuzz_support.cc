@@ -122,6 +122,7 @@ std::vector<std::string> text_pieces(const std::uint8_t* data, std::size_t size)
 
 std::string as_console_text(const std::string& text) {
   std::string console;
+  console.reserve(text.size() * 2);
   for (char c : text) {
     if (c == '\n') console += '\r';
     console += c;

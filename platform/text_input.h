@@ -14,8 +14,14 @@
 constexpr std::size_t TEXT_PIECE_MAX = 999;
 
 // Large enough that a big source goes in few system calls, small enough to stay in the
-// processor's cache while its pieces are handled.
+// processor's cache while its pieces are handled. The fuzz build makes it small, so that
+// inputs of a few KB already cross the ends of blocks.
+#ifdef TOOLSET_TEXT_INPUT_BUFFER_SIZE
+constexpr std::size_t TEXT_INPUT_BUFFER_SIZE = TOOLSET_TEXT_INPUT_BUFFER_SIZE;
+#else
 constexpr std::size_t TEXT_INPUT_BUFFER_SIZE = 1 << 17;
+#endif
+static_assert(TEXT_INPUT_BUFFER_SIZE >= 2 * TEXT_PIECE_MAX, "a piece must fit behind what is left unread");
 
 struct TextInput {
   int handle;
