@@ -4,10 +4,8 @@
 // bounds and every byte of the image must be what a plain reading of the record rules gives.
 #include <cstring>
 
-#include "console.h"
 #include "fuzz_support.h"
 #include "intel_hex_oracle.h"
-#include "language.h"
 
 namespace {
 
@@ -32,11 +30,9 @@ void check_bounds_match_image(std::int32_t lowest, std::int32_t highest) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const MemoryFile hex_file = make_memory_file("hex input");
   set_contents(hex_file, data, size);
-  romanized_messages = static_cast<int>(size & 1);  // both message tables get used
 
   std::int32_t lowest = -2, highest = -2;
-  int result = read_intel_hex(hex_file.path.c_str(), &lowest, &highest);
-  console_finish();
+  HexResult result = read_intel_hex(hex_file.path.c_str(), &lowest, &highest);
 
   check(result >= HEX_OK && result <= HEX_TYPE_UNSUPPORTED, "a result the reader should never give here");
   check_bounds_match_image(lowest, highest);

@@ -28,7 +28,7 @@ struct ReaderCall {
 
 unsigned char memory_image[MEMORY_IMAGE_SIZE];
 
-int read_intel_hex(const char* name, std::int32_t*, std::int32_t*) {
+HexResult read_intel_hex(const char* name, std::int32_t*, std::int32_t*) {
   check(std::strlen(output_name) < OUTPUT_NAME_SIZE && std::strlen(output_extension) < OUTPUT_EXTENSION_SIZE,
         "a text of the scan is not terminated inside its buffer");
   reader_call = ReaderCall{true, name, output_name, output_extension};

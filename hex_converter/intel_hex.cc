@@ -2,8 +2,6 @@
 
 #include <cstring>
 
-#include "console_output.h"
-#include "quilmore_messages.h"
 #include "text_input.h"
 
 unsigned char memory_image[MEMORY_IMAGE_SIZE];
@@ -21,10 +19,8 @@ constexpr std::size_t ADDRESS_FIELD = 3;
 constexpr std::size_t TYPE_FIELD = 7;
 constexpr std::size_t DATA_FIELD = 9;
 
-constexpr int MAX_DATA_BYTES = 255;
+constexpr int LAST_KNOWN_RECORD_TYPE = 5;
 constexpr std::uint32_t HIGHEST_TARGET_ADDRESS = MEMORY_IMAGE_SIZE - 1;
-
-enum RecordType { DATA_RECORD = 0, END_OF_FILE_RECORD = 1, SEGMENT_RECORD = 2, LAST_KNOWN_RECORD = 5 };
 
 // The value of every character as a record digit, -1 for those that are none.
 struct DigitValues {
@@ -43,9 +39,6 @@ constexpr DigitValues make_digit_values() {
 
 constexpr DigitValues digit_values = make_digit_values();
 
-// What read_record answers for an end-of-file record, beside the HexResult codes.
-constexpr int INPUT_ENDS_HERE = 100;
-
 // The character at the position, or NUL past the end of the line (a NUL is no digit either).
 char character_at(std::string_view line, std::size_t position) {
   return position < line.size() ? line[position] : '\0';
@@ -55,6 +48,15 @@ bool is_digit_pair(std::string_view line, std::size_t position) {
   return is_record_digit(character_at(line, position)) && is_record_digit(character_at(line, position + 1));
 }
 
+// What a record's type and byte count allow: types above 05H are no record, and a segment
+// record holds exactly two bytes; 03H to 05H are records this reader does not support.
+HexResult record_type_fault(int type, int count) {
+  if (type > LAST_KNOWN_RECORD_TYPE) return HEX_SYNTAX_ERROR;
+  if (type > SEGMENT_RECORD) return HEX_TYPE_UNSUPPORTED;
+  if (type == SEGMENT_RECORD && count != 2) return HEX_SYNTAX_ERROR;
+  return HEX_OK;
+}
+
 void start_image() {
   std::memset(memory_image, 0, sizeof memory_image);
   lowest_address = HIGHEST_TARGET_ADDRESS;
@@ -62,56 +64,58 @@ void start_image() {
   segment_base = 0;
 }
 
-int store_data(std::uint32_t first, const unsigned char* data, int count) {
-  if (count == 0) return HEX_OK;
-  std::uint32_t last = first + static_cast<std::uint32_t>(count) - 1;
+HexResult store_data(const Record& record) {
+  if (record.count == 0) return HEX_OK;
+  std::uint32_t first = record.address + segment_base;
+  std::uint32_t last = first + static_cast<std::uint32_t>(record.count) - 1;
   if (last > HIGHEST_TARGET_ADDRESS) return HEX_OVER_64K;
   if (first < lowest_address) lowest_address = first;
   if (last > highest_address) highest_address = last;
-  std::memcpy(memory_image + first, data, static_cast<std::size_t>(count));
+  std::memcpy(memory_image + first, record.data, static_cast<std::size_t>(record.count));
   return HEX_OK;
 }
 
-int set_segment_base(std::string_view line, int count) {
-  if (count != 2) return HEX_SYNTAX_ERROR;
-  segment_base = static_cast<std::uint32_t>(read_hex_word_field(line, DATA_FIELD)) << 4;
-  return HEX_OK;
-}
-
-// Checks one line and acts on its record: HEX_OK to go on, INPUT_ENDS_HERE, or an error.
-int read_record(std::string_view line) {
-  if (character_at(line, 0) != ':' || !is_digit_pair(line, COUNT_FIELD)) return HEX_SYNTAX_ERROR;
-  int count = read_hex_byte_field(line, COUNT_FIELD);
-  unsigned char data[MAX_DATA_BYTES];
-  if (read_record_bytes(line, COUNT_FIELD, count, data) != 0) return HEX_SUM_ERROR;
-  std::uint32_t address = static_cast<std::uint32_t>(read_hex_word_field(line, ADDRESS_FIELD));
-  int type = read_hex_byte_field(line, TYPE_FIELD);
-  if (type > LAST_KNOWN_RECORD) return HEX_SYNTAX_ERROR;
-  switch (type) {
-    case DATA_RECORD: return store_data(address + segment_base, data, count);
-    case END_OF_FILE_RECORD: return INPUT_ENDS_HERE;
-    case SEGMENT_RECORD: return set_segment_base(line, count);
-    default: return HEX_TYPE_UNSUPPORTED;
-  }
-}
-
-int read_records() {
+// Reads and acts on records up to the end of the input or its end-of-file record.
+HexResult read_records() {
   for (;;) {
     std::string_view line = text_input_read(&hex_input);
     // A failed read may leave the line before it incomplete: nothing after it counts.
     if (hex_input.failed) return HEX_CANNOT_READ;
     if (line.empty()) return HEX_OK;
-    int result = read_record(line);
-    if (result != HEX_OK) return result == INPUT_ENDS_HERE ? HEX_OK : result;
+    Record record = check_record(line);
+    if (record.fault != HEX_OK) return record.fault;
+    switch (record.kind) {
+      case DATA_RECORD:
+        if (HexResult result = store_data(record); result != HEX_OK) return result;
+        break;
+      case END_OF_FILE_RECORD: return HEX_OK;
+      case SEGMENT_RECORD: segment_base = static_cast<std::uint32_t>(record.segment) << 4; break;
+    }
   }
 }
 
-// Messages of the results after a successful open, indexed by the result.
-const MessagePair* const result_messages[] = {
-    nullptr, &hex_syntax_error, &hex_sum_error, &hex_over_64k, &hex_type_unsupported, &file_cannot_read,
-};
-
 }  // namespace
+
+Record check_record(std::string_view line) {
+  Record record;
+  record.fault = HEX_SYNTAX_ERROR;
+  record.kind = DATA_RECORD;
+  record.address = record.segment = 0;
+  record.count = 0;
+  if (character_at(line, 0) != ':' || !is_digit_pair(line, COUNT_FIELD)) return record;
+  record.count = read_hex_byte_field(line, COUNT_FIELD);
+  if (read_record_bytes(line, COUNT_FIELD, record.count, record.data) != 0) {
+    record.fault = HEX_SUM_ERROR;
+    return record;
+  }
+  int type = read_hex_byte_field(line, TYPE_FIELD);
+  record.fault = record_type_fault(type, record.count);
+  if (record.fault != HEX_OK) return record;
+  record.kind = static_cast<RecordKind>(type);
+  record.address = static_cast<std::uint16_t>(read_hex_word_field(line, ADDRESS_FIELD));
+  if (record.kind == SEGMENT_RECORD) record.segment = static_cast<std::uint16_t>(read_hex_word_field(line, DATA_FIELD));
+  return record;
+}
 
 bool is_record_digit(char character) { return record_digit_value(character) >= 0; }
 
@@ -144,15 +148,11 @@ int read_record_bytes(std::string_view line, std::size_t position, int count, un
   return sum & 0xFF;
 }
 
-int read_intel_hex(const char* name, std::int32_t* lowest, std::int32_t* highest) {
+HexResult read_intel_hex(const char* name, std::int32_t* lowest, std::int32_t* highest) {
   start_image();
-  if (text_input_open(&hex_input, name) != 0) {
-    print_message(STANDARD_ERROR, file_cannot_open, name);
-    return HEX_CANNOT_OPEN;
-  }
-  int result = read_records();
+  if (text_input_open(&hex_input, name) != 0) return HEX_CANNOT_OPEN;
+  HexResult result = read_records();
   text_input_close(&hex_input);
-  if (result != HEX_OK) print_message(STANDARD_ERROR, *result_messages[result], name);
   *lowest = static_cast<std::int32_t>(lowest_address);
   *highest = static_cast<std::int32_t>(highest_address);
   return result;

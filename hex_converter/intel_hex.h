@@ -1,5 +1,6 @@
 // Reading an Intel HEX file (record types 00, 01 and 02) into a 64 KiB picture of the
-// target's memory.
+// target's memory. Nothing here prints: every fault comes back as a result, which the
+// converter's driver reports.
 #pragma once
 
 #include <cstddef>
@@ -11,7 +12,7 @@ constexpr std::size_t MEMORY_IMAGE_SIZE = 0x10000;
 // Target memory 0000H-FFFFH as the last read left it; 00H wherever no data record wrote.
 extern unsigned char memory_image[MEMORY_IMAGE_SIZE];
 
-// What read_intel_hex answers; every result but HEX_OK has had its message printed.
+// What reading a file, or checking one of its lines, answers.
 enum HexResult {
   HEX_CANNOT_OPEN = -1,
   HEX_OK = 0,
@@ -25,7 +26,34 @@ enum HexResult {
 // Reads the file named on the command line into memory_image. Except after HEX_CANNOT_OPEN,
 // lowest and highest receive the first address of the lowest data record and the last
 // address of the highest one (FFFFH and 0 when no data record was stored).
-int read_intel_hex(const char* name, std::int32_t* lowest, std::int32_t* highest);
+HexResult read_intel_hex(const char* name, std::int32_t* lowest, std::int32_t* highest);
+
+// The record types the reader acts on; their values are the type field's.
+enum RecordKind {
+  DATA_RECORD = 0,         // data bytes for the image
+  END_OF_FILE_RECORD = 1,  // nothing after it is read
+  SEGMENT_RECORD = 2,      // a new base for the data addresses that follow
+};
+
+constexpr int MAX_DATA_BYTES = 255;
+
+// One line looked at as a record. When fault is HEX_OK the record is sound and the other
+// fields hold what it says; otherwise they mean nothing.
+struct Record {
+  HexResult fault;
+  RecordKind kind;
+  std::uint16_t address;  // the address field: where a data record's first byte goes
+  std::uint16_t segment;  // a segment record's value, in units of 16 bytes
+  int count;              // the byte count
+  unsigned char data[MAX_DATA_BYTES];
+};
+
+// Checks the line as a record, in this order: the record mark and the byte count's digits
+// (HEX_SYNTAX_ERROR), every field's digits and the byte sum (HEX_SUM_ERROR), then the type
+// (HEX_SYNTAX_ERROR above 05H or for a type 02 without 2 bytes, HEX_TYPE_UNSUPPORTED for 03H
+// to 05H). Whatever follows the checksum is ignored. Whether data fit the image is not looked
+// at here.
+Record check_record(std::string_view line);
 
 // Digits of a record are 0-9 and A-F only.
 bool is_record_digit(char character);

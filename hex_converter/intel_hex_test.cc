@@ -8,6 +8,7 @@
 
 #include "console.h"
 #include "language.h"
+#include "quilmore.h"
 #include "testing_support.h"
 
 namespace {
@@ -26,10 +27,11 @@ const std::string END_OF_FILE = ":00000001FF\n";
 
 class IntelHexTest : public ::testing::Test {
  protected:
-  // Reads the text as a HEX file; the bounds land in lowest_ and highest_.
+  // Reads the text as a HEX file as the converter does, reporting a failure; the bounds land
+  // in lowest_ and highest_.
   int read(const std::string& text) {
     write_file(folder_.file("in.hex"), text);
-    return read_intel_hex(folder_.file("in.hex").c_str(), &lowest_, &highest_);
+    return read_hex_input(folder_.file("in.hex").c_str(), &lowest_, &highest_);
   }
   std::string err() {
     console_finish();
@@ -88,6 +90,44 @@ TEST(RecordBytes, StopsAtTheFirstNonDigitAndNeverLooksPastTheLine) {
   EXPECT_EQ(read_record_bytes(":02010000aabb98", 1, 2, data), -1);
   EXPECT_EQ(read_record_bytes(std::string_view(":0201000\0AABB98", 15), 1, 2, data), -1);
 }
+
+// What a sound line says, and what the checks leave to the reader: whether data fit the image.
+struct SoundRecord {
+  const char* line;
+  RecordKind kind;
+  std::uint16_t address;
+  std::uint16_t segment;  // looked at for segment records only
+  std::string data;
+};
+
+void PrintTo(const SoundRecord& c, std::ostream* out) { *out << c.line; }
+
+class CheckRecord : public ::testing::TestWithParam<SoundRecord> {};
+
+TEST_P(CheckRecord, GivesKindAddressAndDataOfASoundLine) {
+  const SoundRecord& c = GetParam();
+  CapturedStreams streams;
+  Record record = check_record(c.line);
+  EXPECT_EQ(record.fault, HEX_OK);
+  EXPECT_EQ(record.kind, c.kind);
+  EXPECT_EQ(record.address, c.address);
+  if (c.kind == SEGMENT_RECORD) {
+    EXPECT_EQ(record.segment, c.segment);
+  }
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(record.data), static_cast<std::size_t>(record.count)), c.data);
+  console_finish();
+  EXPECT_EQ(streams.err() + streams.out(), "") << "checking prints nothing";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, CheckRecord,
+    ::testing::Values(SoundRecord{":02010000AABB98\n", DATA_RECORD, 0x0100, 0, "\xAA\xBB"},
+                      SoundRecord{":02010000AABB98 ; comment\xff", DATA_RECORD, 0x0100, 0, "\xAA\xBB"},
+                      SoundRecord{":00123400BA", DATA_RECORD, 0x1234, 0, ""},
+                      SoundRecord{":02FFFF00556645", DATA_RECORD, 0xFFFF, 0, "\x55\x66"},  // beyond FFFFH: the reader's to refuse
+                      SoundRecord{":00000001FF", END_OF_FILE_RECORD, 0, 0, ""},
+                      SoundRecord{":020000021000EC", SEGMENT_RECORD, 0, 0x1000, std::string("\x10\x00", 2)},
+                      SoundRecord{":020000020FFFEE", SEGMENT_RECORD, 0, 0x0FFF, "\x0F\xFF"}));
 
 // ---- Every result with the message it prints, from a one-line file ----
 
@@ -148,14 +188,24 @@ TEST_P(RecordErrors, GiveTheirResultAndMessageInBothLanguages) {
   EXPECT_EQ(err(), crlf(c.romanized) + crlf(sjis(c.japanese)));
 }
 
+TEST_P(RecordErrors, AreFoundByTheReaderWithoutAWordPrinted) {
+  const ErrorCase& c = GetParam();
+  write_file(folder_.file("in.hex"), c.text);
+  EXPECT_EQ(read_intel_hex(folder_.file("in.hex").c_str(), &lowest_, &highest_), c.result);
+  if (c.result != HEX_OVER_64K) {
+    EXPECT_EQ(check_record(c.text).fault, c.result) << "the line's own check";
+  }
+  EXPECT_EQ(err() + streams_.out(), "");
+}
+
 INSTANTIATE_TEST_SUITE_P(OneLineInputs, RecordErrors, ::testing::ValuesIn(error_cases));
 
 TEST_F(IntelHexTest, AFileThatCannotBeOpenedIsNamedAndTheBoundsAreLeftAlone) {
   start_language(1);
   std::string missing = folder_.file("missing.hex");
-  EXPECT_EQ(read_intel_hex(missing.c_str(), &lowest_, &highest_), HEX_CANNOT_OPEN);
+  EXPECT_EQ(read_hex_input(missing.c_str(), &lowest_, &highest_), HEX_CANNOT_OPEN);
   romanized_messages = 0;
-  EXPECT_EQ(read_intel_hex(folder_.path().c_str(), &lowest_, &highest_), HEX_CANNOT_OPEN) << "a directory";
+  EXPECT_EQ(read_hex_input(folder_.path().c_str(), &lowest_, &highest_), HEX_CANNOT_OPEN) << "a directory";
   EXPECT_EQ(lowest_, -2);
   EXPECT_EQ(highest_, -2);
   EXPECT_EQ(err(), crlf("file cannot open[" + missing + "]\n") +
@@ -165,9 +215,9 @@ TEST_F(IntelHexTest, AFileThatCannotBeOpenedIsNamedAndTheBoundsAreLeftAlone) {
 TEST_F(IntelHexTest, AFailedReadIsAnErrorNotAnEarlyEnd) {
   // Reading this process's memory from address 0 fails at once.
   start_language(1);
-  EXPECT_EQ(read_intel_hex("/proc/self/mem", &lowest_, &highest_), HEX_CANNOT_READ);
+  EXPECT_EQ(read_hex_input("/proc/self/mem", &lowest_, &highest_), HEX_CANNOT_READ);
   romanized_messages = 0;
-  EXPECT_EQ(read_intel_hex("/proc/self/mem", &lowest_, &highest_), HEX_CANNOT_READ);
+  EXPECT_EQ(read_hex_input("/proc/self/mem", &lowest_, &highest_), HEX_CANNOT_READ);
   EXPECT_EQ(err(), crlf("file cannot read[/proc/self/mem]\n") +
                        crlf(sjis("ファイルが読み込めません。[/proc/self/mem]\n")));
 }

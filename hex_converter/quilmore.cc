@@ -50,9 +50,23 @@ int write_image(const char* input_name, std::int32_t start, std::int32_t end) {
   return STATUS_DONE;
 }
 
+// The message of a reading that failed. Those without a %s ignore the name they are given.
+const MessagePair& reading_failure(HexResult result) {
+  switch (result) {
+    case HEX_CANNOT_OPEN: return file_cannot_open;
+    case HEX_SYNTAX_ERROR: return hex_syntax_error;
+    case HEX_SUM_ERROR: return hex_sum_error;
+    case HEX_OVER_64K: return hex_over_64k;
+    case HEX_TYPE_UNSUPPORTED: return hex_type_unsupported;
+    case HEX_OK:  // never asked for
+    case HEX_CANNOT_READ: break;
+  }
+  return file_cannot_read;
+}
+
 int convert(const char* input_name) {
   std::int32_t start, end;
-  if (read_intel_hex(input_name, &start, &end) != HEX_OK) return STATUS_FAILED;
+  if (read_hex_input(input_name, &start, &end) != HEX_OK) return STATUS_FAILED;
   if (const MessagePair* refusal = refused_range()) {
     print_error(*refusal);
     return STATUS_FAILED;
@@ -64,6 +78,12 @@ int convert(const char* input_name) {
 }
 
 }  // namespace
+
+HexResult read_hex_input(const char* name, std::int32_t* lowest, std::int32_t* highest) {
+  HexResult result = read_intel_hex(name, lowest, highest);
+  if (result != HEX_OK) print_message(STANDARD_ERROR, reading_failure(result), name);
+  return result;
+}
 
 int settle_output_name(const char* input_name) {
   int result = 0;

@@ -1,6 +1,10 @@
 // The converter's run from command line to exit status: quilmore [options] readfile.
 #pragma once
 
+#include <cstdint>
+
+#include "intel_hex.h"
+
 // Exit statuses.
 constexpr int STATUS_DONE = 0;
 constexpr int STATUS_HELP_SHOWN = 1;   // no input file named
@@ -9,6 +13,10 @@ constexpr int STATUS_SHORT_WRITE = 8;  // the image did not reach the output fil
 
 // The help screen, in the language in force, on standard output.
 void print_usage();
+
+// Reads the input file into memory_image (read_intel_hex) and reports a failure on standard
+// error, naming the file, in the language in force. Returns the reader's result.
+HexResult read_hex_input(const char* name, std::int32_t* lowest, std::int32_t* highest);
 
 // Settles output_name: the -o name as given, the input name with a new extension, or the -o
 // name with the -k extension. 0, or -1 after the message when the name would not fit its buffer.
