@@ -3,11 +3,17 @@
 #include "console.h"
 #include "console_output.h"
 #include "fennawick_messages.h"
+#include "output_step.h"
 #include "system_io.h"
 
 unsigned char data_buffer[DATA_BUFFER_SIZE];
 
-static OutputFile output_file;  // large: kept out of the stack
+static OutputStep output;  // large: kept out of the stack
+
+// Failed writes are reported on standard error, in the language in force; a failure that the
+// system reports only when the file is completed means the program data did not reach it.
+static const StepMessage HEADER_WRITE_FAILED = {STANDARD_ERROR, header_write_failed};
+static const StepMessage PAYLOAD_WRITE_FAILED = {STANDARD_ERROR, payload_write_failed};
 
 constexpr std::size_t HEADER_SIZE = 7;
 constexpr unsigned char BLOAD_ID = 0xFE;
@@ -71,30 +77,18 @@ static void plant_jump_code(const BloadRequest& request) {
   }
 }
 
-// Reports a failed write and closes the output (an output replacing the input is dropped).
-static int abandon_output(const MessagePair& message, const char* name) {
-  print_message(STANDARD_ERROR, message, name);
-  output_file_abandon(&output_file);
-  return STATUS_SHORT_TRANSFER;
-}
-
 static int write_output(const BloadRequest& request, long length) {
-  if (start_output_file(&output_file, request.output_name, request.input_name, output_cannot_open,
-                        fennawick_identity) != 0) {
+  if (start_output(&output, request.output_name, request.input_name, output_cannot_open, fennawick_identity) != 0) {
     return STATUS_REFUSED;
   }
   std::uint16_t load_size = request.load_size_given ? request.load_size : static_cast<std::uint16_t>(length);
   unsigned char header[HEADER_SIZE];
   build_header(request, load_size, header);
   console_print(STANDARD_OUTPUT, report_line, request.org, load_size, request.run_address);
-  if (output_file_write(&output_file, header, HEADER_SIZE) != 0) return abandon_output(header_write_failed, request.output_name);
+  if (write_output_bytes(&output, header, HEADER_SIZE, HEADER_WRITE_FAILED) != 0) return STATUS_SHORT_TRANSFER;
   plant_jump_code(request);
-  if (output_file_write(&output_file, data_buffer, static_cast<std::size_t>(length)) != 0) {
-    return abandon_output(payload_write_failed, request.output_name);
-  }
-  // A failure the system reports only on closing means the data did not reach the file either.
-  if (output_file_finish(&output_file) != 0) {
-    print_message(STANDARD_ERROR, payload_write_failed, request.output_name);
+  if (write_output_bytes(&output, data_buffer, length, PAYLOAD_WRITE_FAILED) != 0 ||
+      complete_output(&output, PAYLOAD_WRITE_FAILED) != 0) {
     return STATUS_SHORT_TRANSFER;
   }
   return STATUS_DONE;
@@ -103,8 +97,5 @@ static int write_output(const BloadRequest& request, long length) {
 int write_bload_file(const BloadRequest& request) {
   long length = 0;
   int status = read_whole_input(request.input_name, &length);
-  if (status == STATUS_DONE) status = write_output(request, length);
-  if (status != STATUS_DONE) return status;
-  finish_written_file(output_file, request.output_name);
-  return STATUS_DONE;
+  return status == STATUS_DONE ? write_output(request, length) : status;
 }

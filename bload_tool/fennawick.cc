@@ -11,7 +11,6 @@
 static char output_name[OUTPUT_NAME_SIZE];  // a derived output name
 
 constexpr std::uint16_t DEFAULT_ADDRESS = 0x8100;  // ORG and run address unless given
-constexpr std::int32_t ADDRESS_LIMIT = 0xFFFF;      // the first value refused
 
 void print_usage(void) {
   write_message(STANDARD_OUTPUT, usage_text);
@@ -24,11 +23,10 @@ void print_usage(void) {
 // the message with its line feed and bell.
 static int check_value(const HexOption& option, const MessagePair& below_zero, const MessagePair& above_limit) {
   if (!option.given) return 0;
-  if (option.value < 0 || option.value >= ADDRESS_LIMIT) {
-    print_error(option.value < 0 ? below_zero : above_limit);
-    return -1;
-  }
-  return 0;
+  AddressCheck check = check_address(option.value);
+  if (check == ADDRESS_TAKEN) return 0;
+  print_error(check == ADDRESS_BELOW_ZERO ? below_zero : above_limit);
+  return -1;
 }
 
 static int check_values(void) {
@@ -49,24 +47,13 @@ static std::uint16_t value_or(const HexOption& option, std::uint16_t fallback) {
   return option.given ? static_cast<std::uint16_t>(option.value) : fallback;
 }
 
-// The output name: the given one as it stands, or, when none was given or -k changes it,
-// that name or the input name with its extension replaced. A name that would not fit the
-// buffer is refused (-1 after the message), never cut short.
-static int settle_output_name(const char** name) {
-  bool derive_from_input = given_output_name == nullptr || given_output_name[0] == '\0';
-  if (!derive_from_input && output_extension[0] == '\0') {
-    *name = given_output_name;
-    return 0;
-  }
-  const char* base = derive_from_input ? input_name : given_output_name;
-  // An empty input name stays empty: opening it fails with the usual message.
-  if (copy_text(output_name, sizeof output_name, base) != 0 ||
-      (base[0] != '\0' && derive_output_name(output_name, sizeof output_name) != 0)) {
-    print_error(output_name_too_long);
-    return -1;
-  }
-  *name = output_name;
-  return 0;
+// The output name settled for the file names and the -k text, or nullptr after the message
+// when it would not fit the buffer.
+static const char* settled_output_name(void) {
+  const char* name =
+      settle_output_name(given_output_name, input_name, output_extension, output_name, sizeof output_name);
+  if (name == nullptr) print_error(output_name_too_long);
+  return name;
 }
 
 // The checks and the output name that follow a clean scan; the file is built last.
@@ -74,7 +61,8 @@ static int build_requested_file(void) {
   if (check_values() != 0) return STATUS_REFUSED;
   BloadRequest request;
   request.input_name = input_name;
-  if (settle_output_name(&request.output_name) != 0) return STATUS_REFUSED;
+  request.output_name = settled_output_name();
+  if (request.output_name == nullptr) return STATUS_REFUSED;
   request.org = value_or(org_option, DEFAULT_ADDRESS);
   request.run_address = value_or(run_option, DEFAULT_ADDRESS);
   request.load_size_given = size_option.given;

@@ -49,10 +49,10 @@ static std::size_t extension_start(const char* name, std::size_t length) {
   return dot;
 }
 
-int derive_output_name(char* name, std::size_t size) {
+int derive_output_name(char* name, std::size_t size, const char* extension) {
   std::size_t length = std::strlen(name);
   if (length == 0) return -1;
-  const char* extension = output_extension[0] != '\0' ? output_extension : ".bin";
+  if (extension[0] == '\0') extension = ".bin";
   const char* dot = extension[0] == '.' ? "" : ".";
   std::size_t stem = extension_start(name, length);
   std::size_t dot_length = std::strlen(dot);
@@ -61,4 +61,21 @@ int derive_output_name(char* name, std::size_t size) {
   std::memcpy(name + stem, dot, dot_length);
   std::memcpy(name + stem + dot_length, extension, extension_length + 1);
   return 0;
+}
+
+const char* settle_output_name(const char* given, const char* input, const char* extension, char* buffer,
+                               std::size_t capacity) {
+  bool derive_from_input = given == nullptr || given[0] == '\0';
+  if (!derive_from_input && extension[0] == '\0') return given;
+  if (copy_text(buffer, capacity, derive_from_input ? input : given) != 0) return nullptr;
+  if (buffer[0] != '\0' && derive_output_name(buffer, capacity, extension) != 0) return nullptr;
+  return buffer;
+}
+
+// The first value refused above: FFFEH is the largest address or size taken.
+constexpr std::int32_t ADDRESS_LIMIT = 0xFFFF;
+
+AddressCheck check_address(std::int32_t value) {
+  if (value < 0) return ADDRESS_BELOW_ZERO;
+  return value >= ADDRESS_LIMIT ? ADDRESS_ABOVE_LIMIT : ADDRESS_TAKEN;
 }

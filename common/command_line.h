@@ -26,8 +26,20 @@ extern char output_extension[OUTPUT_EXTENSION_SIZE];
 int copy_text(char* buffer, std::size_t size, const char* text);
 
 // Replaces the last extension of the name in the buffer (a dot in a folder name never counts)
-// by output_extension, or by ".bin" when that is empty. A double-byte character of the names'
-// encoding counts whole (system_is_lead_byte): its second byte is never a folder separator.
-// Returns 0, or -1 with the name left unchanged when it is empty or the new name would not fit
-// the buffer's size.
-int derive_output_name(char* name, std::size_t size);
+// by the extension text, or by ".bin" when that is empty; a dot is put in front of a text that
+// has none. A double-byte character of the names' encoding counts whole (system_is_lead_byte):
+// its second byte is never a folder separator. Returns 0, or -1 with the name left unchanged
+// when it is empty or the new name would not fit the buffer's size.
+int derive_output_name(char* name, std::size_t size, const char* extension);
+
+// The name of the output file. A given name stands as it is, unless an extension text was
+// given: then, in the buffer, it gets that extension (derive_output_name). With no name given,
+// or an empty one, the buffer holds the input name with the extension text, or ".bin", in
+// place of its own; an empty input name stays empty. Returns the name, or nullptr when the name
+// to be built would not fit the buffer's capacity: a name is never cut short.
+const char* settle_output_name(const char* given, const char* input, const char* extension, char* buffer,
+                               std::size_t capacity);
+
+// The check of an address or size option: 0 to FFFEH are taken, FFFFH and above are not.
+enum AddressCheck { ADDRESS_TAKEN, ADDRESS_BELOW_ZERO, ADDRESS_ABOVE_LIMIT };
+AddressCheck check_address(std::int32_t value);

@@ -48,8 +48,7 @@ class DeriveOutputName : public ::testing::TestWithParam<Derivation> {};
 TEST_P(DeriveOutputName, ReplacesTheLastExtension) {
   char name[2000];
   std::strcpy(name, GetParam().name);
-  std::strcpy(output_extension, GetParam().extension);
-  EXPECT_EQ(derive_output_name(name, sizeof name), 0);
+  EXPECT_EQ(derive_output_name(name, sizeof name, GetParam().extension), 0);
   EXPECT_STREQ(name, GetParam().result);
 }
 
@@ -66,18 +65,68 @@ INSTANTIATE_TEST_SUITE_P(Names, DeriveOutputName,
                                            Derivation{"a.\x83\x5C", "", "a.\x83\x5C.bin"}));
 
 TEST(DeriveOutputNameLimits, RefusesAnEmptyNameAndANameThatWouldNotFit) {
-  output_extension[0] = '\0';
   char empty[8] = "";
-  EXPECT_EQ(derive_output_name(empty, sizeof empty), -1);
+  EXPECT_EQ(derive_output_name(empty, sizeof empty, ""), -1);
   EXPECT_STREQ(empty, "");
 
   char exact[8] = "abc.hex";  // "abc.bin" needs all 8 bytes
-  EXPECT_EQ(derive_output_name(exact, sizeof exact), 0);
+  EXPECT_EQ(derive_output_name(exact, sizeof exact, ""), 0);
   EXPECT_STREQ(exact, "abc.bin");
 
   char tight[8] = "abcdefg";  // "abcdefg.bin" needs 12
-  EXPECT_EQ(derive_output_name(tight, sizeof tight), -1);
+  EXPECT_EQ(derive_output_name(tight, sizeof tight, ""), -1);
   EXPECT_STREQ(tight, "abcdefg");
+}
+
+// The name settled from a given name (nullptr: none), the input name and the -k text, in a
+// buffer of 12 bytes; nullptr when it is refused.
+struct Settling {
+  const char* given;
+  const char* input;
+  const char* extension;
+  const char* result;
+};
+
+void PrintTo(const Settling& s, std::ostream* out) {
+  *out << (s.given ? s.given : "(none)") << " for " << s.input << " with -k \"" << s.extension << '"';
+}
+
+class SettleOutputName : public ::testing::TestWithParam<Settling> {};
+
+TEST_P(SettleOutputName, KeepsAGivenNameOrBuildsOneThatFits) {
+  const Settling& s = GetParam();
+  char buffer[12] = "unchanged";
+  const char* name = settle_output_name(s.given, s.input, s.extension, buffer, sizeof buffer);
+  if (s.result == nullptr) {
+    EXPECT_EQ(name, nullptr) << name;
+    return;
+  }
+  ASSERT_NE(name, nullptr);
+  EXPECT_STREQ(name, s.result);
+  bool stands_as_given = s.given != nullptr && s.given[0] != '\0' && s.extension[0] == '\0';
+  EXPECT_EQ(name, stands_as_given ? s.given : buffer) << "a given name is used where it stands";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, SettleOutputName,
+    ::testing::Values(Settling{nullptr, "prog.hex", "", "prog.bin"}, Settling{"", "prog.hex", "COM", "prog.COM"},
+                      Settling{"out.img", "prog.hex", "", "out.img"}, Settling{"out.img", "prog.hex", "COM", "out.COM"},
+                      // A given name that stands is not copied, so no buffer limits it.
+                      Settling{"a-name-longer-than-the-buffer.x", "prog.hex", "", "a-name-longer-than-the-buffer.x"},
+                      Settling{nullptr, "", "COM", ""},  // opening the empty name then fails
+                      Settling{nullptr, "abcdefg.hex", "", "abcdefg.bin"},    // 11 characters fit
+                      Settling{nullptr, "abcdefgh.h", "", nullptr},           // 12 do not
+                      Settling{nullptr, "a-long-input-name", "", nullptr},   // too long to copy
+                      Settling{"out.img", "prog.hex", "ABCDEFGHIJ", nullptr}));
+
+TEST(CheckAddress, TakesZeroToFFFEH) {
+  const struct {
+    std::int32_t value;
+    AddressCheck check;
+  } cases[] = {{0, ADDRESS_TAKEN},          {0xFFFE, ADDRESS_TAKEN},      {0xFFFF, ADDRESS_ABOVE_LIMIT},
+               {0x10000, ADDRESS_ABOVE_LIMIT}, {INT32_MAX, ADDRESS_ABOVE_LIMIT}, {-1, ADDRESS_BELOW_ZERO},
+               {INT32_MIN, ADDRESS_BELOW_ZERO}};
+  for (const auto& c : cases) EXPECT_EQ(check_address(c.value), c.check) << std::hex << c.value;
 }
 
 TEST(CopyText, CopiesOnlyWhatFitsWithItsTerminator) {

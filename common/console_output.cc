@@ -4,7 +4,6 @@
 
 #include "common_messages.h"
 #include "console.h"
-#include "system_io.h"
 
 static const char BELL = 7;
 static const char* const AUTHOR_NOTICE = "by the tov MSX toolset developers";
@@ -45,25 +44,6 @@ void print_language_help(void) {
 
 void print_version_banner(const ToolIdentity& tool) {
   console_print(STANDARD_OUTPUT, "\n     tov %s ver %s for %s %s\n", tool.name, tool.version, PLATFORM_NAME, AUTHOR_NOTICE);
-}
-
-int start_output_file(OutputFile* file, const char* name, const char* input_name, const MessagePair& cannot_open,
-                      const ToolIdentity& tool) {
-  switch (output_file_create(file, name, input_name)) {
-    case OUTPUT_CREATED: break;
-    case OUTPUT_NOT_CREATED: print_message(STANDARD_ERROR, cannot_open, name); return -1;
-    case OUTPUT_FOLDER_READ_ONLY: print_message(STANDARD_ERROR, folder_read_only, name); return -1;
-  }
-  if (file->is_standard_output) console_send_output_to_error();
-  print_work_banner(tool);
-  return 0;
-}
-
-void finish_written_file(const OutputFile& file, const char* name) {
-  if (!file.is_device && file_make_read_write(name) != 0) {
-    console_write(STANDARD_OUTPUT, "Error: Unable to change file mode(read and write).\n");
-  }
-  console_print(STANDARD_OUTPUT, "output [%s]\n", name);
 }
 
 void print_work_banner(const ToolIdentity& tool) {

@@ -1,10 +1,9 @@
 // What quilmore and fennawick share of their console output: the error printers, the -A and
-// -N help lines, the two banners, and the first and last steps of writing the output file.
+// -N help lines and the two banners.
 #pragma once
 
 #include "console.h"
 #include "language.h"
-#include "system_io.h"
 
 // The name and version text a tool shows in its banners (both builds show the first build's name).
 struct ToolIdentity {
@@ -33,16 +32,3 @@ void print_version_banner(const ToolIdentity& tool);
 
 // The two lines written to standard error once the output file is open.
 void print_work_banner(const ToolIdentity& tool);
-
-// The first step of both tools' output: creates the file (output_file_create). A failure is
-// reported on standard error with the tool's cannot-open message, or the message of a folder
-// that is read only, naming the file. Once the file is open, the report that follows goes to
-// standard error when the file is standard output itself, so that the file or pipe holds the
-// product alone; then the work banner is written. 0, or -1 after the message.
-int start_output_file(OutputFile* file, const char* name, const char* input_name, const MessagePair& cannot_open,
-                      const ToolIdentity& tool);
-
-// The last step of both tools: makes the written file readable and writable (a failure is
-// reported and changes nothing else; a device is left alone) and reports its name, on standard
-// output.
-void finish_written_file(const OutputFile& file, const char* name);

@@ -10,6 +10,9 @@ struct MessagePair {
   const char* japanese_utf8;  // the same Japanese text in UTF-8
 };
 
+// A text that exists in one form only, as a pair: written the same whatever the language.
+constexpr MessagePair single_text(const char* text) { return {text, text, text}; }
+
 // How the generated message tables (*_texts.inc) give a Japanese text: both of its forms, in
 // the order of MessagePair.
 #define JAPANESE_TEXT(shift_jis, utf8) shift_jis, utf8

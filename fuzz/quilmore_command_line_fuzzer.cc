@@ -38,23 +38,24 @@ HexResult read_intel_hex(const char* name, std::int32_t*, std::int32_t*) {
 namespace {
 
 // The settling of the name that the scan left, checked against the naming rule. A name is
-// refused when it does not fit the buffer before or after its new extension.
+// refused when it does not fit the buffer before or after its new extension; an empty input
+// name stays empty (a run reaches this step only after reading the input, so never with one).
 void check_output_name() {
   const std::string given = reader_call.output_name;
   const std::string& extension = reader_call.extension;
-  int result = settle_output_name(reader_call.input_name);
+  const char* name = output_name_for(reader_call.input_name);
   if (!given.empty() && extension.empty()) {
-    check(result == 0 && given == output_name, "the -o name did not stay as given");
+    check(name != nullptr && given == name, "the -o name did not stay as given");
     return;
   }
   const std::string base = given.empty() ? reader_call.input_name : given;
-  const std::string expected = derived_name(base, extension);
-  if (base.empty() || base.size() >= OUTPUT_NAME_SIZE || expected.size() >= OUTPUT_NAME_SIZE) {
-    if (result == 0) fail("a name that does not fit was accepted: " + std::string(output_name));
+  const std::string expected = base.empty() ? base : derived_name(base, extension);
+  if (base.size() >= OUTPUT_NAME_SIZE || expected.size() >= OUTPUT_NAME_SIZE) {
+    if (name != nullptr) fail("a name that does not fit was accepted: " + std::string(name));
     return;
   }
-  if (result != 0) fail("a name that fits was refused: " + expected);
-  if (expected != output_name) fail("output name " + std::string(output_name) + ", the naming rule gives " + expected);
+  if (name == nullptr) fail("a name that fits was refused: " + expected);
+  if (expected != name) fail("output name " + std::string(name) + ", the naming rule gives " + expected);
 }
 
 void check_run(ArgumentVector& arguments, int build_default) {

@@ -7,46 +7,42 @@
 #include "console_output.h"
 #include "intel_hex.h"
 #include "options.h"
+#include "output_step.h"
 #include "quilmore_messages.h"
-#include "system_io.h"
 
 namespace {
 
 const ToolIdentity QUILMORE = {"quilmore", "1.1"};
-// -s and -e refuse this value and all above it, as the original did: FFFEH is their largest.
-constexpr std::int32_t ADDRESS_LIMIT = 0xFFFF;
 
-OutputFile output_file;  // the image's file from its creation to its close
+// A failed write of the image is reported on standard output, in one language only.
+const MessagePair write_failed_text = single_text(write_failed);
+const StepMessage WRITE_FAILED = {STANDARD_OUTPUT, write_failed_text};
 
-// The first range check that refuses the options, or nullptr when they all pass.
+OutputStep output;  // the image's file from its creation to its report
+char settled_name[OUTPUT_NAME_SIZE];  // the output name when it is built from another
+
+// The first range check that refuses the options, or nullptr when they all pass. The checks
+// come in a fixed order, which decides the message when several of them fail.
 const MessagePair* refused_range() {
-  if (start_given && start_address >= ADDRESS_LIMIT) return &start_above_limit;
-  if (end_given && end_address < 0) return &end_below_zero;
-  if (end_given && end_address >= ADDRESS_LIMIT) return &end_above_limit;
-  if (start_given && start_address < 0) return &start_below_zero;
+  AddressCheck start = start_given ? check_address(start_address) : ADDRESS_TAKEN;
+  AddressCheck end = end_given ? check_address(end_address) : ADDRESS_TAKEN;
+  if (start == ADDRESS_ABOVE_LIMIT) return &start_above_limit;
+  if (end == ADDRESS_BELOW_ZERO) return &end_below_zero;
+  if (end == ADDRESS_ABOVE_LIMIT) return &end_above_limit;
+  if (start == ADDRESS_BELOW_ZERO) return &start_below_zero;
   if (start_given && end_given && start_address > end_address) return &start_after_end;
   return nullptr;
 }
 
-// Writes size bytes of the image from start and completes the file: 0, or -1 when not all
-// of them reached it (always for a negative size).
-int store_image(std::int32_t start, std::int32_t size) {
-  if (size < 0 || output_file_write(&output_file, memory_image + start, static_cast<std::size_t>(size)) != 0) {
-    output_file_abandon(&output_file);
-    return -1;
-  }
-  return output_file_finish(&output_file);
-}
-
-int write_image(const char* input_name, std::int32_t start, std::int32_t end) {
-  if (start_output_file(&output_file, output_name, input_name, file_cannot_open, QUILMORE) != 0) return STATUS_FAILED;
+// Writes the image from start to end; a reversed range has a negative size and fails.
+int write_image(const char* input_name, const char* output_name, std::int32_t start, std::int32_t end) {
+  if (start_output(&output, output_name, input_name, file_cannot_open, QUILMORE) != 0) return STATUS_FAILED;
   std::int32_t size = end - start + 1;
   console_print(STANDARD_OUTPUT, report_line, static_cast<long>(start), end, size, static_cast<long>(size));
-  if (store_image(start, size) != 0) {
-    console_print(STANDARD_OUTPUT, write_failed, output_name);
+  if (write_output_bytes(&output, memory_image + start, size, WRITE_FAILED) != 0 ||
+      complete_output(&output, WRITE_FAILED) != 0) {
     return STATUS_SHORT_WRITE;
   }
-  finish_written_file(output_file, output_name);
   return STATUS_DONE;
 }
 
@@ -73,8 +69,9 @@ int convert(const char* input_name) {
   }
   if (end_given) end = end_address;
   if (start_given) start = start_address;
-  if (settle_output_name(input_name) != 0) return STATUS_FAILED;
-  return write_image(input_name, start, end);
+  const char* output_name = output_name_for(input_name);
+  if (output_name == nullptr) return STATUS_FAILED;
+  return write_image(input_name, output_name, start, end);
 }
 
 }  // namespace
@@ -85,16 +82,10 @@ HexResult read_hex_input(const char* name, std::int32_t* lowest, std::int32_t* h
   return result;
 }
 
-int settle_output_name(const char* input_name) {
-  int result = 0;
-  if (output_name[0] == '\0') {
-    result = copy_text(output_name, sizeof output_name, input_name);
-    if (result == 0) result = derive_output_name(output_name, sizeof output_name);
-  } else if (output_extension[0] != '\0') {
-    result = derive_output_name(output_name, sizeof output_name);
-  }
-  if (result != 0) print_error(output_name_too_long);
-  return result;
+const char* output_name_for(const char* input_name) {
+  const char* name = settle_output_name(output_name, input_name, output_extension, settled_name, sizeof settled_name);
+  if (name == nullptr) print_error(output_name_too_long);
+  return name;
 }
 
 void print_usage() {

@@ -18,9 +18,10 @@ void print_usage();
 // error, naming the file, in the language in force. Returns the reader's result.
 HexResult read_hex_input(const char* name, std::int32_t* lowest, std::int32_t* highest);
 
-// Settles output_name: the -o name as given, the input name with a new extension, or the -o
-// name with the -k extension. 0, or -1 after the message when the name would not fit its buffer.
-int settle_output_name(const char* input_name);
+// The output name that the options settle for the input (settle_output_name): the -o name as
+// given, the input name with a new extension, or the -o name with the -k extension. nullptr
+// after the message when the name would not fit its buffer.
+const char* output_name_for(const char* input_name);
 
 // Runs one conversion and returns the exit status. The language switch must hold the
 // build default.

@@ -1,0 +1,35 @@
+#include "output_step.h"
+
+#include "common_messages.h"
+
+int start_output(OutputStep* step, const char* name, const char* input_name, const MessagePair& cannot_open,
+                 const ToolIdentity& tool) {
+  step->name = name;
+  switch (output_file_create(&step->file, name, input_name)) {
+    case OUTPUT_CREATED: break;
+    case OUTPUT_NOT_CREATED: print_message(STANDARD_ERROR, cannot_open, name); return -1;
+    case OUTPUT_FOLDER_READ_ONLY: print_message(STANDARD_ERROR, folder_read_only, name); return -1;
+  }
+  if (step->file.is_standard_output) console_send_output_to_error();
+  print_work_banner(tool);
+  return 0;
+}
+
+int write_output_bytes(OutputStep* step, const void* bytes, long length, const StepMessage& failure) {
+  if (length >= 0 && output_file_write(&step->file, bytes, static_cast<std::size_t>(length)) == 0) return 0;
+  output_file_abandon(&step->file);
+  print_message(failure.stream, failure.text, step->name);
+  return -1;
+}
+
+int complete_output(OutputStep* step, const StepMessage& failure) {
+  if (output_file_finish(&step->file) != 0) {
+    print_message(failure.stream, failure.text, step->name);
+    return -1;
+  }
+  if (!step->file.is_device && file_make_read_write(step->name) != 0) {
+    console_write(STANDARD_OUTPUT, "Error: Unable to change file mode(read and write).\n");
+  }
+  console_print(STANDARD_OUTPUT, "output [%s]\n", step->name);
+  return 0;
+}
