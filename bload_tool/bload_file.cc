@@ -6,6 +6,8 @@
 #include "output_step.h"
 #include "system_io.h"
 
+namespace toolset::fennawick {
+
 unsigned char data_buffer[DATA_BUFFER_SIZE];
 
 static OutputStep output;  // large: kept out of the stack
@@ -99,3 +101,5 @@ int write_bload_file(const BloadRequest& request) {
   int status = read_whole_input(request.input_name, &length);
   return status == STATUS_DONE ? write_output(request, length) : status;
 }
+
+}  // namespace toolset::fennawick

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace toolset::fennawick {
+
 // Exit statuses of fennawick.
 constexpr int STATUS_DONE = 0;
 constexpr int STATUS_HELP_SHOWN = 1;
@@ -38,3 +40,5 @@ struct BloadRequest {
 // opened, measured or is too large, or the output cannot be created, STATUS_SHORT_TRANSFER
 // when the input cannot be read whole or the output not written completely.
 int write_bload_file(const BloadRequest& request);
+
+}  // namespace toolset::fennawick

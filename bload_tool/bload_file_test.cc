@@ -13,6 +13,9 @@
 
 namespace {
 
+using namespace toolset;
+using namespace toolset::fennawick;
+
 const std::string WORK_BANNER = "\ttov fennawick   ver1.0   for Windows\r\n\t\t\tby the tov MSX toolset developers\r\n";
 
 // Input bytes that differ from one offset to the next, so that a shifted or cut payload shows.

@@ -8,7 +8,7 @@
 #include "fennawick_messages.h"
 #include "options.h"
 
-static char output_name[OUTPUT_NAME_SIZE];  // a derived output name
+namespace toolset::fennawick {
 
 constexpr std::uint16_t DEFAULT_ADDRESS = 0x8100;  // ORG and run address unless given
 
@@ -30,13 +30,14 @@ static int check_value(const HexOption& option, const MessagePair& below_zero, c
 }
 
 static int check_values(void) {
-  if (check_value(org_option, org_below_zero, org_above_limit) != 0 ||
-      check_value(run_option, run_below_zero, run_above_limit) != 0 ||
-      check_value(size_option, size_below_zero, size_above_limit) != 0 ||
-      check_value(jump_option, jump_below_zero, jump_above_limit) != 0) {
+  if (check_value(options.org, org_below_zero, org_above_limit) != 0 ||
+      check_value(options.run, run_below_zero, run_above_limit) != 0 ||
+      check_value(options.size, size_below_zero, size_above_limit) != 0 ||
+      check_value(options.jump, jump_below_zero, jump_above_limit) != 0) {
     return -1;
   }
-  if (extension_text != nullptr && copy_text(output_extension, OUTPUT_EXTENSION_SIZE, extension_text) != 0) {
+  if (options.extension_text != nullptr &&
+      copy_text(options.output_extension, sizeof options.output_extension, options.extension_text) != 0) {
     print_error(extension_too_long);
     return -1;
   }
@@ -50,8 +51,8 @@ static std::uint16_t value_or(const HexOption& option, std::uint16_t fallback) {
 // The output name settled for the file names and the -k text, or nullptr after the message
 // when it would not fit the buffer.
 static const char* settled_output_name(void) {
-  const char* name =
-      settle_output_name(given_output_name, input_name, output_extension, output_name, sizeof output_name);
+  const char* name = settle_output_name(options.given_output_name, options.input_name, options.output_extension,
+                                        options.output_name, sizeof options.output_name);
   if (name == nullptr) print_error(output_name_too_long);
   return name;
 }
@@ -60,23 +61,21 @@ static const char* settled_output_name(void) {
 static int build_requested_file(void) {
   if (check_values() != 0) return STATUS_REFUSED;
   BloadRequest request;
-  request.input_name = input_name;
+  request.input_name = options.input_name;
   request.output_name = settled_output_name();
   if (request.output_name == nullptr) return STATUS_REFUSED;
-  request.org = value_or(org_option, DEFAULT_ADDRESS);
-  request.run_address = value_or(run_option, DEFAULT_ADDRESS);
-  request.load_size_given = size_option.given;
-  request.load_size = value_or(size_option, 0);
-  request.jump_given = jump_option.given;
-  request.jump_target = value_or(jump_option, 0);
-  request.bds_c_jump = bds_c_jump_requested;
+  request.org = value_or(options.org, DEFAULT_ADDRESS);
+  request.run_address = value_or(options.run, DEFAULT_ADDRESS);
+  request.load_size_given = options.size.given;
+  request.load_size = value_or(options.size, 0);
+  request.jump_given = options.jump.given;
+  request.jump_target = value_or(options.jump, 0);
+  request.bds_c_jump = options.bds_c_jump_requested;
   return write_bload_file(request);
 }
 
 int run_fennawick(int argc, char* argv[]) {
   reset_options();
-  output_extension[0] = '\0';
-  output_name[0] = '\0';
   if (argc < 2) {
     print_usage();
     return STATUS_HELP_SHOWN;
@@ -85,7 +84,7 @@ int run_fennawick(int argc, char* argv[]) {
     print_usage();
     return STATUS_REFUSED;
   }
-  if (input_name == nullptr) {
+  if (options.input_name == nullptr) {
     write_message(STANDARD_ERROR, please_input_filename);
     print_usage();
     return STATUS_REFUSED;
@@ -96,3 +95,5 @@ int run_fennawick(int argc, char* argv[]) {
   }
   return build_requested_file();
 }
+
+}  // namespace toolset::fennawick

@@ -1,5 +1,7 @@
 #include "fennawick_messages.h"
 
+namespace toolset::fennawick {
+
 #define MESSAGE(name, romanized, japanese) const MessagePair name = {romanized, japanese};
 #define TEXT(name, text) const char name[] = text;
 #include "fennawick_messages_texts.inc"
@@ -8,3 +10,5 @@
 
 // Both builds call themselves fennawick.
 const ToolIdentity fennawick_identity = {"fennawick", "1.0"};
+
+}  // namespace toolset::fennawick

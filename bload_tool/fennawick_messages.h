@@ -4,6 +4,8 @@
 #include "console_output.h"
 #include "language.h"
 
+namespace toolset::fennawick {
+
 #define MESSAGE(name, romanized, japanese) extern const MessagePair name;
 #define TEXT(name, text) extern const char name[];
 #include "fennawick_messages_texts.inc"
@@ -11,3 +13,5 @@
 #undef TEXT
 
 extern const ToolIdentity fennawick_identity;
+
+}  // namespace toolset::fennawick

@@ -7,8 +7,8 @@
 
 int main(int argc, char* argv[]) {
   system_prepare_process();
-  start_language(DEFAULT_ROMANIZED);
-  int status = run_fennawick(argc, argv);
+  toolset::start_language(DEFAULT_ROMANIZED);
+  int status = toolset::fennawick::run_fennawick(argc, argv);
   // The report on the console is not the product: a failed console write leaves the status alone.
   console_finish();
   return status;

@@ -4,21 +4,11 @@
 #include "console_output.h"
 #include "fennawick_messages.h"
 
-HexOption org_option;
-HexOption size_option;
-HexOption run_option;
-HexOption jump_option;
-bool bds_c_jump_requested;
-const char* extension_text;
-const char* input_name;
-const char* given_output_name;
+namespace toolset::fennawick {
 
-void reset_options(void) {
-  org_option = size_option = run_option = jump_option = HexOption{false, 0};
-  bds_c_jump_requested = false;
-  extension_text = nullptr;
-  input_name = given_output_name = nullptr;
-}
+FennawickOptions options;
+
+void reset_options(void) { options = FennawickOptions(); }
 
 // What a walk of the command line does with a file name, and with an option letter and its
 // value (nullptr for a letter that takes none). Each answers 0 to go on, -1 to stop the walk.
@@ -46,7 +36,7 @@ static int walk_option_argument(int argc, char* argv[], int index, OptionAction 
       return detached ? index + 2 : index + 1;
     }
     if (act(letter, nullptr) != 0) return -1;
-    if (!chains(letter) || is_ascii_letter(letters[1]) != 0) return index + 1;
+    if (!chains(letter) || !is_option_letter(letters[1])) return index + 1;
   }
 }
 
@@ -65,10 +55,10 @@ static int walk_arguments(int argc, char* argv[], FileNameAction take_name, Opti
 }
 
 static int record_file_name(const char* name) {
-  if (input_name == nullptr) {
-    input_name = name;
-  } else if (given_output_name == nullptr) {
-    given_output_name = name;
+  if (options.input_name == nullptr) {
+    options.input_name = name;
+  } else if (options.given_output_name == nullptr) {
+    options.given_output_name = name;
   } else {
     return -1;
   }
@@ -96,14 +86,14 @@ static int apply_option(char letter, const char* value) {
   switch (letter) {
     case 'A': romanized_messages = 1; return 0;
     case 'N': romanized_messages = 0; return 0;
-    case 'b': bds_c_jump_requested = true; return 0;
-    case 'o': return set_hex_option(&org_option, letter, value);
-    case 's': return set_hex_option(&size_option, letter, value);
-    case 'r': return set_hex_option(&run_option, letter, value);
-    case 'j': return set_hex_option(&jump_option, letter, value);
+    case 'b': options.bds_c_jump_requested = true; return 0;
+    case 'o': return set_hex_option(&options.org, letter, value);
+    case 's': return set_hex_option(&options.size, letter, value);
+    case 'r': return set_hex_option(&options.run, letter, value);
+    case 'j': return set_hex_option(&options.jump, letter, value);
     case 'k':
-      if (refuse_duplicate(extension_text != nullptr, letter) != 0) return -1;
-      extension_text = value;
+      if (refuse_duplicate(options.extension_text != nullptr, letter) != 0) return -1;
+      options.extension_text = value;
       return 0;
     default:
       print_message(STANDARD_ERROR, invalid_option, letter);
@@ -116,3 +106,5 @@ int take_file_names(int argc, char* argv[]) {
 }
 
 int scan_options(int argc, char* argv[]) { return walk_arguments(argc, argv, pass_over_file_name, apply_option); }
+
+}  // namespace toolset::fennawick

@@ -3,7 +3,15 @@
 // a value letter that ends the argument before it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+
+#include "command_line.h"
+
+namespace toolset::fennawick {
+
+// Names that fennawick builds or changes are held in a buffer of this size.
+constexpr std::size_t OUTPUT_NAME_SIZE = 1000;
 
 // A hexadecimal option (-o, -s, -r, -j): whether it was given and its value as read.
 struct HexOption {
@@ -11,16 +19,25 @@ struct HexOption {
   std::int32_t value;
 };
 
-extern HexOption org_option;            // -o: load address
-extern HexOption size_option;           // -s: load size written into the header
-extern HexOption run_option;            // -r: run address
-extern HexOption jump_option;           // -j: target of a JP over the first bytes
-extern bool bds_c_jump_requested;       // -b: the jump into the BDS C start-up
-extern const char* extension_text;      // -k: the text as given; nullptr when -k was not given
-extern const char* input_name;          // first file name; nullptr when there is none
-extern const char* given_output_name;   // second file name; nullptr when there is none
+// What the command line asks for: the option scan and the positional pass fill the first
+// part, the value checks and the settling of the output name the two texts.
+struct FennawickOptions {
+  HexOption org;                  // -o: load address
+  HexOption size;                 // -s: load size written into the header
+  HexOption run;                  // -r: run address
+  HexOption jump;                 // -j: target of a JP over the first bytes
+  bool bds_c_jump_requested;      // -b: the jump into the BDS C start-up
+  const char* extension_text;     // -k: the text as given; nullptr when -k was not given
+  const char* input_name;         // first file name; nullptr when there is none
+  const char* given_output_name;  // second file name; nullptr when there is none
+  char output_extension[OUTPUT_EXTENSION_SIZE];  // the -k text once its length is checked
+  char output_name[OUTPUT_NAME_SIZE];            // the output name when it is built from another
+};
 
-// Puts every option back to "not given" and forgets the file names.
+// The options of this run.
+extern FennawickOptions options;
+
+// Puts every option back to "not given", forgets the file names and empties both texts.
 void reset_options(void);
 
 // The positional pass: takes the file names, changing nothing else. Returns 0, or -1 when a
@@ -30,3 +47,5 @@ int take_file_names(int argc, char* argv[]);
 // Applies the option letters from left to right. Returns 0, or -1 after writing the message
 // for a duplicate option or an invalid letter.
 int scan_options(int argc, char* argv[]);
+
+}  // namespace toolset::fennawick

@@ -12,19 +12,23 @@
 
 namespace {
 
+using namespace toolset;
+using namespace toolset::fennawick;
+
 // The option state in one line: the file names, then each option that was given.
 std::string describe_options() {
   std::ostringstream text;
-  text << "in=" << (input_name ? input_name : "none") << " out=" << (given_output_name ? given_output_name : "none");
+  text << "in=" << (options.input_name ? options.input_name : "none")
+       << " out=" << (options.given_output_name ? options.given_output_name : "none");
   const struct {
     const char* letter;
     const HexOption& option;
-  } hex_options[] = {{"o", org_option}, {"s", size_option}, {"r", run_option}, {"j", jump_option}};
+  } hex_options[] = {{"o", options.org}, {"s", options.size}, {"r", options.run}, {"j", options.jump}};
   for (const auto& entry : hex_options) {
     if (entry.option.given) text << " -" << entry.letter << std::hex << static_cast<std::uint32_t>(entry.option.value);
   }
-  if (bds_c_jump_requested) text << " -b";
-  if (extension_text) text << " -k[" << extension_text << "]";
+  if (options.bds_c_jump_requested) text << " -b";
+  if (options.extension_text) text << " -k[" << options.extension_text << "]";
   if (romanized_messages == 0) text << " Japanese";
   return text.str();
 }

@@ -4,6 +4,8 @@
 
 #include "system_io.h"
 
+namespace toolset {
+
 std::int32_t parse_hex(const char* text) {
   std::uint32_t value = 0;
   for (const unsigned char* next = reinterpret_cast<const unsigned char*>(text); *next != '\0'; ++next) {
@@ -16,9 +18,9 @@ std::int32_t parse_hex(const char* text) {
   return static_cast<std::int32_t>(value);
 }
 
-int is_ascii_letter(int character) {
+bool is_option_letter(int character) {
   unsigned char byte = static_cast<unsigned char>(character);
-  return (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') ? 0 : -1;
+  return (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z');
 }
 
 const char* detached_option_value(int argc, char* const argv[], int index) {
@@ -26,12 +28,10 @@ const char* detached_option_value(int argc, char* const argv[], int index) {
   return next < argc - 1 && argv[next][0] != '-' ? argv[next] : nullptr;
 }
 
-char output_extension[OUTPUT_EXTENSION_SIZE];
-
 int copy_text(char* buffer, std::size_t size, const char* text) {
   std::size_t length = std::strlen(text);
   if (length >= size) return -1;
-  std::memcpy(buffer, text, length + 1);
+  std::memmove(buffer, text, length + 1);
   return 0;
 }
 
@@ -79,3 +79,5 @@ AddressCheck check_address(std::int32_t value) {
   if (value < 0) return ADDRESS_BELOW_ZERO;
   return value >= ADDRESS_LIMIT ? ADDRESS_ABOVE_LIMIT : ADDRESS_TAKEN;
 }
+
+}  // namespace toolset

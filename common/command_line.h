@@ -5,24 +5,26 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace toolset {
+
 // The text as a hexadecimal number. Every byte that is not 0-9, a-f or A-F counts as a zero
 // digit in its place; the value wraps modulo 2 to the 32nd, so only the last eight characters
 // count. Never fails.
 std::int32_t parse_hex(const char* text);
 
-// 0 when the low eight bits of the character are an ASCII letter, -1 otherwise.
-int is_ascii_letter(int character);
+// Whether the character can be one more option letter in the argument of the one before it:
+// an ASCII letter, A-Z or a-z, by the low eight bits of the character.
+bool is_option_letter(int character);
 
 // The value of an option letter that ends its argument: the next argument when it is not the
 // last one and does not begin with "-"; nullptr when the value is missing.
 const char* detached_option_value(int argc, char* const argv[], int index);
 
-// The extension that -k sets: at most 99 characters; empty unless -k filled it.
+// The store of the extension that -k sets: at most 99 characters.
 constexpr std::size_t OUTPUT_EXTENSION_SIZE = 100;
-extern char output_extension[OUTPUT_EXTENSION_SIZE];
 
-// Copies the text into a buffer of the given size: 0, or -1 (buffer unchanged) when it does
-// not fit with its terminator.
+// Copies the text into a buffer of the given size, which may hold the text already: 0, or -1
+// (buffer unchanged) when it does not fit with its terminator.
 int copy_text(char* buffer, std::size_t size, const char* text);
 
 // Replaces the last extension of the name in the buffer (a dot in a folder name never counts)
@@ -33,7 +35,8 @@ int copy_text(char* buffer, std::size_t size, const char* text);
 int derive_output_name(char* name, std::size_t size, const char* extension);
 
 // The name of the output file. A given name stands as it is, unless an extension text was
-// given: then, in the buffer, it gets that extension (derive_output_name). With no name given,
+// given: then, in the buffer, it gets that extension (derive_output_name); the given name may
+// be the buffer itself. With no name given,
 // or an empty one, the buffer holds the input name with the extension text, or ".bin", in
 // place of its own; an empty input name stays empty. Returns the name, or nullptr when the name
 // to be built would not fit the buffer's capacity: a name is never cut short.
@@ -43,3 +46,5 @@ const char* settle_output_name(const char* given, const char* input, const char*
 // The check of an address or size option: 0 to FFFEH are taken, FFFFH and above are not.
 enum AddressCheck { ADDRESS_TAKEN, ADDRESS_BELOW_ZERO, ADDRESS_ABOVE_LIMIT };
 AddressCheck check_address(std::int32_t value);
+
+}  // namespace toolset

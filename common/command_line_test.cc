@@ -7,6 +7,8 @@
 
 namespace {
 
+using namespace toolset;
+
 TEST(ParseHex, ReadsEveryTextAsANumber) {
   struct {
     const char* text;
@@ -20,10 +22,10 @@ TEST(ParseHex, ReadsEveryTextAsANumber) {
   for (const auto& c : cases) EXPECT_EQ(parse_hex(c.text), c.value) << '"' << c.text << '"';
 }
 
-TEST(IsAsciiLetter, AcceptsOnlyTheTwoAlphabets) {
-  for (int c : std::initializer_list<int>{'A', 'Z', 'a', 'z', 'b', 'N'}) EXPECT_EQ(is_ascii_letter(c), 0) << c;
-  for (int c : std::initializer_list<int>{0x40, 0x5B, 0x60, 0x7B, '0', 0, 0x80, 0xFF, -1}) EXPECT_EQ(is_ascii_letter(c), -1) << c;
-  EXPECT_EQ(is_ascii_letter(0x100 + 'A'), 0) << "only the low eight bits count";
+TEST(IsOptionLetter, AcceptsOnlyTheTwoAlphabets) {
+  for (int c : std::initializer_list<int>{'A', 'Z', 'a', 'z', 'b', 'N'}) EXPECT_TRUE(is_option_letter(c)) << c;
+  for (int c : std::initializer_list<int>{0x40, 0x5B, 0x60, 0x7B, '0', 0, 0x80, 0xFF, -1}) EXPECT_FALSE(is_option_letter(c)) << c;
+  EXPECT_TRUE(is_option_letter(0x100 + 'A')) << "only the low eight bits count";
 }
 
 TEST(DetachedOptionValue, IsTheNextArgumentUnlessItIsTheLastOrAnOption) {
@@ -119,6 +121,19 @@ INSTANTIATE_TEST_SUITE_P(
                       Settling{nullptr, "a-long-input-name", "", nullptr},   // too long to copy
                       Settling{"out.img", "prog.hex", "ABCDEFGHIJ", nullptr}));
 
+TEST(SettleOutputNameInPlace, TheGivenNameMayBeTheBufferItself) {
+  char buffer[9] = "out.img";
+  EXPECT_EQ(settle_output_name(buffer, "prog.hex", "", buffer, sizeof buffer), buffer);
+  EXPECT_STREQ(buffer, "out.img");
+  EXPECT_EQ(settle_output_name(buffer, "prog.hex", "COM", buffer, sizeof buffer), buffer);
+  EXPECT_STREQ(buffer, "out.COM");
+  EXPECT_EQ(settle_output_name(buffer, "prog.hex", "LONGER", buffer, sizeof buffer), nullptr);
+  EXPECT_STREQ(buffer, "out.COM") << "a refused name leaves the buffer as it was";
+  buffer[0] = '\0';
+  EXPECT_EQ(settle_output_name(buffer, "prog.hex", "", buffer, sizeof buffer), buffer);
+  EXPECT_STREQ(buffer, "prog.bin");
+}
+
 TEST(CheckAddress, TakesZeroToFFFEH) {
   const struct {
     std::int32_t value;
@@ -137,6 +152,9 @@ TEST(CopyText, CopiesOnlyWhatFitsWithItsTerminator) {
   EXPECT_STREQ(buffer, "abc");
   EXPECT_EQ(copy_text(buffer, sizeof buffer, ""), 0);
   EXPECT_STREQ(buffer, "");
+  char same[4] = "abc";
+  EXPECT_EQ(copy_text(same, sizeof same, same), 0) << "a text already in the buffer";
+  EXPECT_STREQ(same, "abc");
 }
 
 }  // namespace

@@ -3,6 +3,10 @@
 
 #include "language.h"
 
+namespace toolset {
+
 #define MESSAGE(name, romanized, japanese) extern const MessagePair name;
 #include "common_messages_texts.inc"
 #undef MESSAGE
+
+}  // namespace toolset

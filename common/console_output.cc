@@ -5,6 +5,8 @@
 #include "common_messages.h"
 #include "console.h"
 
+namespace toolset {
+
 static const char BELL = 7;
 static const char* const AUTHOR_NOTICE = "by the tov MSX toolset developers";
 static const char* const PLATFORM_NAME = "Windows";
@@ -50,3 +52,5 @@ void print_work_banner(const ToolIdentity& tool) {
   console_print(STANDARD_ERROR, "\ttov %s   ver%s   for %s\n\t\t\t%s\n", tool.name, tool.version, PLATFORM_NAME,
                 AUTHOR_NOTICE);
 }
+
+}  // namespace toolset

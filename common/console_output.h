@@ -5,6 +5,8 @@
 #include "console.h"
 #include "language.h"
 
+namespace toolset {
+
 // The name and version text a tool shows in its banners (both builds show the first build's name).
 struct ToolIdentity {
   const char* name;
@@ -32,3 +34,5 @@ void print_version_banner(const ToolIdentity& tool);
 
 // The two lines written to standard error once the output file is open.
 void print_work_banner(const ToolIdentity& tool);
+
+}  // namespace toolset

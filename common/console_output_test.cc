@@ -8,6 +8,8 @@
 
 namespace {
 
+using namespace toolset;
+
 const std::string SAMPLE_UTF8 = "-s の開始番地指定値が0より小さい。";
 const std::string SAMPLE_SHIFT_JIS = sjis(SAMPLE_UTF8);
 const MessagePair sample = {"-s wrong. start adress < 0.", SAMPLE_SHIFT_JIS.c_str(), SAMPLE_UTF8.c_str()};

@@ -1,5 +1,7 @@
 #include "language.h"
 
+namespace toolset {
+
 int romanized_messages = 0;
 int default_romanized = 0;
 
@@ -12,3 +14,5 @@ const char* in_language(const MessagePair& message, ConsoleStream stream) {
   if (romanized_messages) return message.romanized;
   return console_shows_utf8(stream) ? message.japanese_utf8 : message.japanese;
 }
+
+}  // namespace toolset

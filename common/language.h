@@ -4,6 +4,8 @@
 
 #include "console.h"
 
+namespace toolset {
+
 struct MessagePair {
   const char* romanized;      // plain ASCII
   const char* japanese;       // Shift-JIS bytes
@@ -30,3 +32,5 @@ void start_language(int build_default);
 // The text of the pair in the language the switch selects now, for the stream it is written
 // to: a Japanese text in UTF-8 on a terminal that shows UTF-8, in Shift-JIS everywhere else.
 const char* in_language(const MessagePair& message, ConsoleStream stream);
+
+}  // namespace toolset

@@ -2,6 +2,8 @@
 
 #include "common_messages.h"
 
+namespace toolset {
+
 int start_output(OutputStep* step, const char* name, const char* input_name, const MessagePair& cannot_open,
                  const ToolIdentity& tool) {
   step->name = name;
@@ -33,3 +35,5 @@ int complete_output(OutputStep* step, const StepMessage& failure) {
   console_print(STANDARD_OUTPUT, "output [%s]\n", step->name);
   return 0;
 }
+
+}  // namespace toolset

@@ -8,6 +8,8 @@
 #include "language.h"
 #include "system_io.h"
 
+namespace toolset {
+
 // A message that a tool gives for a failure of its output, with the stream it goes to. Its
 // %s is the output name.
 struct StepMessage {
@@ -39,3 +41,5 @@ int write_output_bytes(OutputStep* step, const void* bytes, long length, const S
 // file is made readable and writable (a failure is reported on standard output and changes
 // nothing else; a device is left alone) and its name is reported on standard output: 0.
 int complete_output(OutputStep* step, const StepMessage& failure);
+
+}  // namespace toolset

@@ -9,6 +9,8 @@
 
 namespace {
 
+using namespace toolset;
+
 const ToolIdentity TOOL = {"quilmore", "1.1"};
 const MessagePair CANNOT_OPEN = {"file cannot open[%s]\n", "", ""};
 const std::string FAILED_UTF8 = "エラー: 書き込み失敗。[%s]\n";

@@ -15,6 +15,9 @@
 #include "language.h"
 #include "options.h"
 
+using namespace toolset;
+using namespace toolset::fennawick;
+
 namespace {
 
 constexpr std::int32_t VALUE_LIMIT = 0xFFFF;  // the first value the checks refuse (-j's too)
@@ -33,54 +36,58 @@ void check_value(const HexOption& option, std::uint16_t passed, std::uint16_t fa
   if (passed != static_cast<std::uint16_t>(option.value)) fail(name + " value not passed on as given");
 }
 
-bool no_output_name_given() { return given_output_name == nullptr || given_output_name[0] == '\0'; }
+bool no_output_name_given() {
+  return options.given_output_name == nullptr || options.given_output_name[0] == '\0';
+}
 
 bool output_name_is_derived() {
-  return no_output_name_given() || (extension_text != nullptr && extension_text[0] != '\0');
+  return no_output_name_given() || (options.extension_text != nullptr && options.extension_text[0] != '\0');
 }
 
 // The output name the naming rule gives for the file names and -k text of the scan: the given
 // name as it stands, or the given or input name with a new extension (an empty name stays empty).
 std::string expected_output_name() {
-  if (!output_name_is_derived()) return given_output_name;
-  std::string base = no_output_name_given() ? input_name : given_output_name;
-  return base.empty() ? base : derived_name(base, extension_text != nullptr ? extension_text : "");
+  if (!output_name_is_derived()) return options.given_output_name;
+  std::string base = no_output_name_given() ? options.input_name : options.given_output_name;
+  return base.empty() ? base : derived_name(base, options.extension_text != nullptr ? options.extension_text : "");
 }
 
 // A name the program builds must fit its buffer before and after its new extension, or the
 // command line is refused.
 bool output_name_must_be_refused() {
   if (!output_name_is_derived()) return false;
-  std::size_t base_length = std::strlen(no_output_name_given() ? input_name : given_output_name);
+  std::size_t base_length = std::strlen(no_output_name_given() ? options.input_name : options.given_output_name);
   return base_length >= OUTPUT_NAME_SIZE || expected_output_name().size() >= OUTPUT_NAME_SIZE;
 }
 
 bool values_in_range() {
-  for (const HexOption* option : {&org_option, &run_option, &size_option, &jump_option}) {
+  for (const HexOption* option : {&options.org, &options.run, &options.size, &options.jump}) {
     if (option->given && (option->value < 0 || option->value >= VALUE_LIMIT)) return false;
   }
-  return extension_text == nullptr || std::strlen(extension_text) < OUTPUT_EXTENSION_SIZE;
+  return options.extension_text == nullptr || std::strlen(options.extension_text) < OUTPUT_EXTENSION_SIZE;
 }
 
 }  // namespace
 
-int write_bload_file(const BloadRequest& request) {
+int toolset::fennawick::write_bload_file(const BloadRequest& request) {
   builder_called = true;
-  check(input_name != nullptr && request.input_name == input_name, "the builder was not given the input name");
-  check(std::strlen(output_extension) < OUTPUT_EXTENSION_SIZE, "the -k text is not terminated inside its buffer");
-  check(extension_text == nullptr || std::strcmp(output_extension, extension_text) == 0,
+  check(options.input_name != nullptr && request.input_name == options.input_name,
+        "the builder was not given the input name");
+  check(std::strlen(options.output_extension) < OUTPUT_EXTENSION_SIZE,
+        "the -k text is not terminated inside its buffer");
+  check(options.extension_text == nullptr || std::strcmp(options.output_extension, options.extension_text) == 0,
         "the -k text was not taken as given");
   check(!output_name_must_be_refused(), "an output name longer than its buffer was built");
   std::string expected = expected_output_name();
   if (expected != request.output_name) {
     fail("output name " + std::string(request.output_name) + ", the naming rule gives " + expected);
   }
-  check_value(org_option, request.org, DEFAULT_ADDRESS, "o");
-  check_value(run_option, request.run_address, DEFAULT_ADDRESS, "r");
-  check_value(size_option, request.load_size, 0, "s");
-  check_value(jump_option, request.jump_target, 0, "j");
-  check(request.load_size_given == size_option.given && request.jump_given == jump_option.given &&
-            request.bds_c_jump == bds_c_jump_requested,
+  check_value(options.org, request.org, DEFAULT_ADDRESS, "o");
+  check_value(options.run, request.run_address, DEFAULT_ADDRESS, "r");
+  check_value(options.size, request.load_size, 0, "s");
+  check_value(options.jump, request.jump_target, 0, "j");
+  check(request.load_size_given == options.size.given && request.jump_given == options.jump.given &&
+            request.bds_c_jump == options.bds_c_jump_requested,
         "an option's flag was not passed on");
   return BUILDER_STATUS;
 }
@@ -91,7 +98,7 @@ namespace {
 // only an output name that does not fit may have been the reason.
 void check_refusal(ArgumentVector& arguments) {
   reset_options();
-  if (take_file_names(arguments.count(), arguments.values()) != 0 || input_name == nullptr ||
+  if (take_file_names(arguments.count(), arguments.values()) != 0 || options.input_name == nullptr ||
       scan_options(arguments.count(), arguments.values()) != 0 || !values_in_range()) {
     return;
   }

@@ -7,6 +7,8 @@
 #include "fuzz_support.h"
 #include "intel_hex_oracle.h"
 
+using namespace toolset::quilmore;
+
 namespace {
 
 // The bounds and the image agree, whatever the result: nothing stored means the bounds

@@ -4,6 +4,8 @@
 
 #include "fuzz_support.h"
 
+using namespace toolset::quilmore;
+
 namespace {
 
 constexpr int END_RECORD_MET = 100;  // beside the HexResult codes: reading stops with HEX_OK

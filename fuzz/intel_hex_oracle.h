@@ -11,11 +11,11 @@
 constexpr std::uint32_t TOP_ADDRESS = 0xFFFF;
 
 struct HexReading {
-  int result = HEX_OK;
+  int result = toolset::quilmore::HEX_OK;
   std::uint32_t lowest = TOP_ADDRESS;  // FFFFH and 0 until data are stored
   std::uint32_t highest = 0;
   std::uint32_t segment_base = 0;
-  std::vector<unsigned char> image = std::vector<unsigned char>(MEMORY_IMAGE_SIZE, 0);
+  std::vector<unsigned char> image = std::vector<unsigned char>(toolset::quilmore::MEMORY_IMAGE_SIZE, 0);
 };
 
 HexReading expected_hex_reading(const std::uint8_t* data, std::size_t size);

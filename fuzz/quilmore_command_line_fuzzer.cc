@@ -14,6 +14,9 @@
 #include "options.h"
 #include "quilmore.h"
 
+using namespace toolset;
+using namespace toolset::quilmore;
+
 namespace {
 
 // What the stand-in reader saw: the entry reaches it only after a clean option scan.
@@ -26,12 +29,13 @@ struct ReaderCall {
 
 }  // namespace
 
-unsigned char memory_image[MEMORY_IMAGE_SIZE];
+unsigned char toolset::quilmore::memory_image[MEMORY_IMAGE_SIZE];
 
-HexResult read_intel_hex(const char* name, std::int32_t*, std::int32_t*) {
-  check(std::strlen(output_name) < OUTPUT_NAME_SIZE && std::strlen(output_extension) < OUTPUT_EXTENSION_SIZE,
+HexResult toolset::quilmore::read_intel_hex(const char* name, std::int32_t*, std::int32_t*) {
+  check(std::strlen(options.output_name) < OUTPUT_NAME_SIZE &&
+            std::strlen(options.output_extension) < OUTPUT_EXTENSION_SIZE,
         "a text of the scan is not terminated inside its buffer");
-  reader_call = ReaderCall{true, name, output_name, output_extension};
+  reader_call = ReaderCall{true, name, options.output_name, options.output_extension};
   return HEX_CANNOT_OPEN;
 }
 

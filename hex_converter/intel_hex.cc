@@ -4,6 +4,8 @@
 
 #include "text_input.h"
 
+namespace toolset::quilmore {
+
 unsigned char memory_image[MEMORY_IMAGE_SIZE];
 
 namespace {
@@ -157,3 +159,5 @@ HexResult read_intel_hex(const char* name, std::int32_t* lowest, std::int32_t* h
   *highest = static_cast<std::int32_t>(highest_address);
   return result;
 }
+
+}  // namespace toolset::quilmore

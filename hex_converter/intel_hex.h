@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string_view>
 
+namespace toolset::quilmore {
+
 constexpr std::size_t MEMORY_IMAGE_SIZE = 0x10000;
 
 // Target memory 0000H-FFFFH as the last read left it; 00H wherever no data record wrote.
@@ -70,3 +72,5 @@ int read_hex_word_field(std::string_view line, std::size_t position);
 // checksum is right), or -1 at the first character that is not a digit; nothing past the end
 // of the line is looked at.
 int read_record_bytes(std::string_view line, std::size_t position, int count, unsigned char* data);
+
+}  // namespace toolset::quilmore

@@ -13,6 +13,9 @@
 
 namespace {
 
+using namespace toolset;
+using namespace toolset::quilmore;
+
 // One record line: the hex digits of count, address, type and data, with the checksum that
 // makes them add up to zero appended.
 std::string record(const std::string& digits) {

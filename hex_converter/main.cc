@@ -6,8 +6,8 @@
 
 int main(int argc, char* argv[]) {
   system_prepare_process();
-  start_language(DEFAULT_ROMANIZED);
-  int status = run_quilmore(argc, argv);
+  toolset::start_language(DEFAULT_ROMANIZED);
+  int status = toolset::quilmore::run_quilmore(argc, argv);
   // Console writes are not checked: the image file is the result, the console only reports.
   console_finish();
   return status;

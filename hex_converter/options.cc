@@ -6,17 +6,11 @@
 #include "console_output.h"
 #include "quilmore_messages.h"
 
-std::int32_t start_address;
-bool start_given;
-std::int32_t end_address;
-bool end_given;
-char output_name[OUTPUT_NAME_SIZE];
+namespace toolset::quilmore {
 
-void reset_options() {
-  start_given = end_given = false;
-  output_extension[0] = '\0';
-  output_name[0] = '\0';
-}
+QuilmoreOptions options;
+
+void reset_options() { options = QuilmoreOptions(); }
 
 int select_language(char letter) {
   if (letter != 'A' && letter != 'N') return -1;
@@ -41,7 +35,7 @@ void set_address(std::int32_t* address, bool* given, const char* value) {
 }
 
 int set_extension(const char* value) {
-  if (value == nullptr || copy_text(output_extension, sizeof output_extension, value) == 0) return 0;
+  if (value == nullptr || copy_text(options.output_extension, sizeof options.output_extension, value) == 0) return 0;
   print_error(extension_too_long);
   return -1;
 }
@@ -50,10 +44,10 @@ int set_extension(const char* value) {
 // leaves the name as it was.
 int set_output_name(const char* value, bool input_file_follows) {
   if (value == nullptr) {
-    if (!input_file_follows) output_name[0] = '\0';
+    if (!input_file_follows) options.output_name[0] = '\0';
     return 0;
   }
-  if (copy_text(output_name, sizeof output_name, value) == 0) return 0;
+  if (copy_text(options.output_name, sizeof options.output_name, value) == 0) return 0;
   print_error(output_name_too_long);
   return -1;
 }
@@ -63,13 +57,13 @@ int set_output_name(const char* value, bool input_file_follows) {
 int scan_option_argument(int argc, char* argv[], int* index) {
   const char* option = argv[*index] + 1;
   while (select_language(*option) == 0) {
-    if (is_ascii_letter(option[1]) != 0) return 0;
+    if (!is_option_letter(option[1])) return 0;
     ++option;
   }
   bool input_file_follows = *index + 1 == argc - 1;
   switch (*option) {
-    case 's': set_address(&start_address, &start_given, option_value(argc, argv, index, option)); return 0;
-    case 'e': set_address(&end_address, &end_given, option_value(argc, argv, index, option)); return 0;
+    case 's': set_address(&options.start_address, &options.start_given, option_value(argc, argv, index, option)); return 0;
+    case 'e': set_address(&options.end_address, &options.end_given, option_value(argc, argv, index, option)); return 0;
     case 'k': return set_extension(option_value(argc, argv, index, option));
     case 'o': return set_output_name(option_value(argc, argv, index, option), input_file_follows);
     default:
@@ -90,3 +84,5 @@ int scan_options(int argc, char* argv[]) {
   }
   return 0;
 }
+
+}  // namespace toolset::quilmore

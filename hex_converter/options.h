@@ -5,14 +5,25 @@
 #include <cstddef>
 #include <cstdint>
 
-extern std::int32_t start_address;  // -s, looked at only when start_given
-extern bool start_given;            // -s was given, also without a value
-extern std::int32_t end_address;    // -e, looked at only when end_given
-extern bool end_given;              // -e was given, also without a value
+#include "command_line.h"
+
+namespace toolset::quilmore {
 
 // Output name of -o, later the name settled for the output: at most 1999 characters.
 constexpr std::size_t OUTPUT_NAME_SIZE = 2000;
-extern char output_name[OUTPUT_NAME_SIZE];
+
+// What the command line asks for, as the option scan leaves it.
+struct QuilmoreOptions {
+  std::int32_t start_address;                    // -s, looked at only when start_given
+  bool start_given;                              // -s was given, also without a value
+  std::int32_t end_address;                      // -e, looked at only when end_given
+  bool end_given;                                // -e was given, also without a value
+  char output_extension[OUTPUT_EXTENSION_SIZE];  // -k; empty unless given
+  char output_name[OUTPUT_NAME_SIZE];            // -o; empty unless given
+};
+
+// The options of this run.
+extern QuilmoreOptions options;
 
 // Puts every option back to its start: nothing given, both texts empty.
 void reset_options();
@@ -24,3 +35,5 @@ int select_language(char letter);
 // Scans the arguments between the program name and the last argument. Returns 0, or -1
 // after writing the message of the first faulty option.
 int scan_options(int argc, char* argv[]);
+
+}  // namespace toolset::quilmore

@@ -13,13 +13,16 @@
 
 namespace {
 
+using namespace toolset;
+using namespace toolset::quilmore;
+
 // The option state in one line: each address that was given, the two texts, the language.
 std::string describe_options() {
   std::ostringstream text;
   text << std::hex << std::uppercase;
-  if (start_given) text << "s=" << static_cast<std::uint32_t>(start_address) << " ";
-  if (end_given) text << "e=" << static_cast<std::uint32_t>(end_address) << " ";
-  text << "k=[" << output_extension << "] o=[" << output_name << "] "
+  if (options.start_given) text << "s=" << static_cast<std::uint32_t>(options.start_address) << " ";
+  if (options.end_given) text << "e=" << static_cast<std::uint32_t>(options.end_address) << " ";
+  text << "k=[" << options.output_extension << "] o=[" << options.output_name << "] "
        << (romanized_messages ? "romanized" : "Japanese");
   return text.str();
 }
@@ -108,13 +111,13 @@ TEST_F(ScanOptions, TextsUpToTheirBufferAreKeptLongerOnesRefused) {
   std::string extension(99, 'x');
   std::string name(1999, 'n');
   EXPECT_EQ(scan({"-k" + extension, "-o", name, "p.hex"}), 0);
-  EXPECT_EQ(output_extension, extension);
-  EXPECT_EQ(output_name, name);
+  EXPECT_EQ(options.output_extension, extension);
+  EXPECT_EQ(options.output_name, name);
 
   EXPECT_EQ(scan({"-A", "-k" + extension + "y", "p.hex"}), -1);
-  EXPECT_EQ(output_extension, std::string()) << "nothing of a refused text is kept";
+  EXPECT_EQ(options.output_extension, std::string()) << "nothing of a refused text is kept";
   EXPECT_EQ(scan({"-A", "-o" + name + "m", "p.hex"}), -1);
-  EXPECT_EQ(output_name, std::string());
+  EXPECT_EQ(options.output_name, std::string());
   EXPECT_EQ(scan({"-k" + extension + "y", "p.hex"}), -1);
   EXPECT_EQ(scan({"-o", name + "m", "p.hex"}), -1);
   EXPECT_EQ(err(), crlf("-k wrong. extension longer than 99 characters.\n\a"

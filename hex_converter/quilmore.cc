@@ -10,6 +10,8 @@
 #include "output_step.h"
 #include "quilmore_messages.h"
 
+namespace toolset::quilmore {
+
 namespace {
 
 const ToolIdentity QUILMORE = {"quilmore", "1.1"};
@@ -19,18 +21,19 @@ const MessagePair write_failed_text = single_text(write_failed);
 const StepMessage WRITE_FAILED = {STANDARD_OUTPUT, write_failed_text};
 
 OutputStep output;  // the image's file from its creation to its report
-char settled_name[OUTPUT_NAME_SIZE];  // the output name when it is built from another
 
 // The first range check that refuses the options, or nullptr when they all pass. The checks
 // come in a fixed order, which decides the message when several of them fail.
 const MessagePair* refused_range() {
-  AddressCheck start = start_given ? check_address(start_address) : ADDRESS_TAKEN;
-  AddressCheck end = end_given ? check_address(end_address) : ADDRESS_TAKEN;
+  AddressCheck start = options.start_given ? check_address(options.start_address) : ADDRESS_TAKEN;
+  AddressCheck end = options.end_given ? check_address(options.end_address) : ADDRESS_TAKEN;
   if (start == ADDRESS_ABOVE_LIMIT) return &start_above_limit;
   if (end == ADDRESS_BELOW_ZERO) return &end_below_zero;
   if (end == ADDRESS_ABOVE_LIMIT) return &end_above_limit;
   if (start == ADDRESS_BELOW_ZERO) return &start_below_zero;
-  if (start_given && end_given && start_address > end_address) return &start_after_end;
+  if (options.start_given && options.end_given && options.start_address > options.end_address) {
+    return &start_after_end;
+  }
   return nullptr;
 }
 
@@ -67,8 +70,8 @@ int convert(const char* input_name) {
     print_error(*refusal);
     return STATUS_FAILED;
   }
-  if (end_given) end = end_address;
-  if (start_given) start = start_address;
+  if (options.end_given) end = options.end_address;
+  if (options.start_given) start = options.start_address;
   const char* output_name = output_name_for(input_name);
   if (output_name == nullptr) return STATUS_FAILED;
   return write_image(input_name, output_name, start, end);
@@ -83,7 +86,8 @@ HexResult read_hex_input(const char* name, std::int32_t* lowest, std::int32_t* h
 }
 
 const char* output_name_for(const char* input_name) {
-  const char* name = settle_output_name(output_name, input_name, output_extension, settled_name, sizeof settled_name);
+  const char* name = settle_output_name(options.output_name, input_name, options.output_extension, options.output_name,
+                                        sizeof options.output_name);
   if (name == nullptr) print_error(output_name_too_long);
   return name;
 }
@@ -110,3 +114,5 @@ int run_quilmore(int argc, char* argv[]) {
   if (scan_options(argc, argv) != 0) return STATUS_FAILED;
   return convert(last);
 }
+
+}  // namespace toolset::quilmore

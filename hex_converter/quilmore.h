@@ -5,6 +5,8 @@
 
 #include "intel_hex.h"
 
+namespace toolset::quilmore {
+
 // Exit statuses.
 constexpr int STATUS_DONE = 0;
 constexpr int STATUS_HELP_SHOWN = 1;   // no input file named
@@ -18,11 +20,13 @@ void print_usage();
 // error, naming the file, in the language in force. Returns the reader's result.
 HexResult read_hex_input(const char* name, std::int32_t* lowest, std::int32_t* highest);
 
-// The output name that the options settle for the input (settle_output_name): the -o name as
-// given, the input name with a new extension, or the -o name with the -k extension. nullptr
-// after the message when the name would not fit its buffer.
+// Settles the output name in the options for the input (settle_output_name): the -o name as
+// given, the input name with a new extension, or the -o name with the -k extension. Returns
+// the name, or nullptr after the message when it would not fit its buffer.
 const char* output_name_for(const char* input_name);
 
 // Runs one conversion and returns the exit status. The language switch must hold the
 // build default.
 int run_quilmore(int argc, char* argv[]);
+
+}  // namespace toolset::quilmore

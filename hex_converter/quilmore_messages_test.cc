@@ -7,6 +7,8 @@
 
 namespace {
 
+using namespace toolset::quilmore;
+
 TEST(QuilmoreMessages, EveryJapaneseTextComesInShiftJisAndInUtf8) {
 #define MESSAGE(pair, ...) expect_message_pair(#pair, pair.romanized, pair.japanese, pair.japanese_utf8);
 #define TEXT(...)
