@@ -9,6 +9,7 @@
 
 #include "console.h"
 #include "language.h"
+#include "expected_texts.h"
 #include "testing_support.h"
 
 namespace {
@@ -16,7 +17,7 @@ namespace {
 using namespace toolset;
 using namespace toolset::fennawick;
 
-const std::string WORK_BANNER = "\ttov fennawick   ver1.0   for Windows\r\n\t\t\tby the tov MSX toolset developers\r\n";
+const std::string WORK_BANNER = crlf(work_banner("fennawick"));
 
 // Input bytes that differ from one offset to the next, so that a shifted or cut payload shows.
 std::string program_of(std::size_t length) {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "expected_texts.h"
 #include "testing_support.h"
 
 namespace {
@@ -19,46 +20,10 @@ namespace {
 using std::string_literals::operator""s;
 using Files = std::map<std::string, std::string>;  // name -> bytes; a name ending in "/" is a folder
 
-const std::string HELP_BODY_ROMANIZED =
-    "add MSX bload header\n"
-    "Default: ORG 8100H , Load size=file size , Run adress 8100H\n"
-    "Default output file name: \"xxxxx.XXX\"(input name) to \"xxxxx.bin\"\n\n"
-    "usage: fennawick [-o<hex>] [-s<hex>] [-r<hex>] [-k<extension>] readfile [writefile]\n"
-    "   xxx -o,-s,-r,-j hex numbers. -k filename extension.\n"
-    "     -b write jump to initial code for BDS C with MSX-BASIC fixed C.CCC\n"
-    "         if jump address changed then use -r or -j option.\n"
-    "     -oxxx  ORG address(hex).  for example -o8A00\n"
-    "     -sxxx  load byte size(hex).  for example -sffb\n"
-    "     -rxxx  run address(hex).  for example -r9b00\n"
-    "     -jxxx  wirte jump code \"JP xxxxH\" 3bytes in ORG to ORG+2\n"
-    "     -kxxx  output filename extension.  for example -kABC\n";
-
-const std::string HELP_BODY_JAPANESE =
-    "MSXのbloadヘッダを付加するプログラムです。\n"
-    "デフォルトはORGと実行番地が8100H、読み込みサイズはファイルサイズ。\n"
-    "デフォルト出力ファイル名は、入力ファイルの拡張子をBINに変えたもの。\n\n"
-    "使い方: fennawick [-o<16進数>] [-s<16進数>] [-r<16進数>] [-k<出力拡張子>] 読込ファイル [書き込みファイル]\n"
-    "   xxxは-o,-s,-r,-jでは16進数。-kでは拡張子の文字。\n"
-    "     -b  BDS CとMSX-BASIC対応改造C.CCC用の初期化ルーチンにジャンプするコードを埋め込む。\n"
-    "        もしジャンプアドレスが変更されたら、-r または-j オプションを使ってください。\n"
-    "     -oxxx  読み込み開始番地(ORG)。例えば -o8A00 なら 8A00H番地に読み込む。\n"
-    "     -sxxx  読み込みサイズ。例えば -sffb なら FFBHバイト読み込む。\n"
-    "     -rxxx  実行開始番地。例えば -r9b00 なら 9B00H番地から実行する。\n"
-    "     -jxxx  プログラム先頭3バイトにジャンプ命令を\"JP xxxx\"を上書きで埋め込む。\n"
-    "     -kxxx  出力ファイルの拡張子を指定。-kABC なら 拡張子を.ABCにする\n";
-
-const std::string VERSION_BANNER = "\n     tov fennawick ver 1.0 for Windows by the tov MSX toolset developers\n";
-const std::string WORK_BANNER = "\ttov fennawick   ver1.0   for Windows\n\t\t\tby the tov MSX toolset developers\n";
+const std::string WORK_BANNER = work_banner("fennawick");
 
 // The whole help screen of a build in a language, bell included.
-std::string help(const std::string& program, bool romanized) {
-  bool romanized_build = program == "fennawicka";
-  std::string a_line = romanized ? "     -A  romanized character message" : "     -A  エラーや説明等のメッセージをローマ字で出力する。";
-  std::string n_line = romanized ? "     -N  Japanese message" : "     -N  エラーや説明等のメッセージを全角で出力する。";
-  std::string marker = romanized ? "(default)" : "(デフォルト)";
-  (romanized_build ? a_line : n_line) += marker;
-  return (romanized ? HELP_BODY_ROMANIZED : HELP_BODY_JAPANESE) + a_line + "\n" + n_line + "\n" + VERSION_BANNER + "\a";
-}
+std::string help(const std::string& program, bool romanized) { return help_screen_text(program, romanized); }
 
 const std::string PROGRAM = "\x11\x22\x33\x44\x55\x66"s;  // six bytes of a program
 
@@ -246,7 +211,7 @@ struct Refusal {
 
 void PrintTo(const Refusal& c, std::ostream* out) { *out << c.name; }
 
-class RefusedValues : public ::testing::TestWithParam<std::tuple<Refusal, const char*>> {};
+class RefusedValues : public ::testing::TestWithParam<std::tuple<Refusal, std::string>> {};
 
 TEST_P(RefusedValues, WithTheMessageAndTheBellOnly) {
   const Refusal& c = std::get<0>(GetParam());
@@ -298,8 +263,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "出力ファイル名が999文字より長い。"},
             Refusal{"GivenNameWithExtensionTooLong", {"-kROM", "prog.com", LONG_NAME},
                     "output file name longer than 999 characters.", "出力ファイル名が999文字より長い。"}),
-        ::testing::Values("fennawick", "fennawicka")),
-    [](const ::testing::TestParamInfo<std::tuple<Refusal, const char*>>& info) {
+        ::testing::Values(std::string("fennawick"), std::string("fennawicka"))),
+    [](const ::testing::TestParamInfo<std::tuple<Refusal, std::string>>& info) {
       return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param);
     });
 

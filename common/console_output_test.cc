@@ -4,6 +4,7 @@
 
 #include "common_messages.h"
 #include "console.h"
+#include "expected_texts.h"
 #include "testing_support.h"
 
 namespace {
@@ -40,41 +41,27 @@ TEST_F(ConsoleOutputTest, PairsAreResolvedWithTheSwitchAtTheMomentOfPrinting) {
   EXPECT_EQ(streams_.err(), SAMPLE_SHIFT_JIS + "\r\n\a");
 }
 
-struct HelpCase {
-  int build_default;
-  int romanized;
-  const char* lines;  // UTF-8
-};
-
 TEST_F(ConsoleOutputTest, LanguageHelpLinesMarkTheBuildDefault) {
-  const HelpCase cases[] = {
-      {0, 1, "     -A  romanized character message\n     -N  Japanese message(default)\n"},
-      {0, 0,
-       "     -A  エラーや説明等のメッセージをローマ字で出力する。\n"
-       "     -N  エラーや説明等のメッセージを全角で出力する。(デフォルト)\n"},
-      {1, 1, "     -A  romanized character message(default)\n     -N  Japanese message\n"},
-      {1, 0,
-       "     -A  エラーや説明等のメッセージをローマ字で出力する。(デフォルト)\n"
-       "     -N  エラーや説明等のメッセージを全角で出力する。\n"},
-  };
   std::string expected;
-  for (const HelpCase& c : cases) {
-    start_language(c.build_default);
-    romanized_messages = c.romanized;
-    print_language_help();
-    expected += crlf(sjis(c.lines));
+  for (int build_default : {0, 1}) {
+    for (int romanized : {1, 0}) {
+      start_language(build_default);
+      romanized_messages = romanized;
+      print_language_help();
+      expected += crlf(sjis(language_help_lines(build_default != 0, romanized != 0)));
+    }
   }
   EXPECT_EQ(out(), expected);
 }
 
 TEST_F(ConsoleOutputTest, VersionBannerIsOneLineAfterAnEmptyLine) {
   print_version_banner(quilmore);
-  EXPECT_EQ(out(), "\r\n     tov quilmore ver 1.1 for Windows by the tov MSX toolset developers\r\n");
+  EXPECT_EQ(out(), crlf(version_banner("quilmore")));
 }
 
 TEST_F(ConsoleOutputTest, WorkBannerIsTwoLinesOnStandardError) {
   print_work_banner({"fennawick", "1.0"});
-  EXPECT_EQ(streams_.err(), "\ttov fennawick   ver1.0   for Windows\r\n\t\t\tby the tov MSX toolset developers\r\n");
+  EXPECT_EQ(streams_.err(), crlf(work_banner("fennawick")));
   EXPECT_EQ(out(), "");
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "console.h"
+#include "expected_texts.h"
 #include "testing_support.h"
 
 namespace {
@@ -17,7 +18,7 @@ const std::string FAILED_UTF8 = "エラー: 書き込み失敗。[%s]\n";
 const std::string FAILED_SHIFT_JIS = sjis(FAILED_UTF8);
 const MessagePair FAILED = {"Error: write failed[%s]\n", FAILED_SHIFT_JIS.c_str(), FAILED_UTF8.c_str()};
 const MessagePair FAILED_ONE_LANGUAGE = single_text("Error: can't write data[%s] \n");
-const std::string WORK_BANNER = "\ttov quilmore   ver1.1   for Windows\r\n\t\t\tby the tov MSX toolset developers\r\n";
+const std::string WORK_BANNER = crlf(work_banner("quilmore"));
 
 class OutputStepTest : public ::testing::Test {
  protected:

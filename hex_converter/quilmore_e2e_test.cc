@@ -11,48 +11,20 @@
 #include <string>
 #include <vector>
 
+#include "expected_texts.h"
 #include "testing_support.h"
 
 namespace {
 
 // ---- Expected console texts (UTF-8; sjis() gives the bytes the Japanese build writes) ----
 
-const std::string ROMANIZED_USAGE =
-    "intel HEX file to binary file converter.(MAX FFFF)\n\n"
-    "usage: quilmore [-s<hexnumber>] [-e<hexnumber] [-k<extension>] [-o<writefile>] readfile\n"
-    "   xxx -s,-e hex numbers. -k filename extension. -o filename\n"
-    "     -oxxx  (path+)filename.  for example -o/abc/abc.bin\n"
-    "     -sxxx  start address(hex).  for example -s20A\n"
-    "     -exxx  end address(hex).  for example -e5ca\n"
-    "     -kxxx  output filename extension.  for example -kCOM\n";
-const std::string JAPANESE_USAGE =
-    "インテルHEXファイルからバイナリファイルへのコンバーター\n\n"
-    "使い方: quilmore [-s<16進数値> [-e<16進数値>] [-k<出力拡張子>] [-o<書き込みファイル>] 読込ファイル\n"
-    "   xxxは-s,-eでは16進数。-kでは拡張子の文字。-oではファイル名\n"
-    "     -oxxx  書き込み(パス+)ファイル名。例えば -o/abc/abc.bin\n"
-    "     -sxxx  開始番地。例えば -s20A なら 20A番地から\n"
-    "     -exxx  終了番地。例えば -e5CA なら 5CA番地まで\n"
-    "            (-s と -e はターゲットのメモリ番地を指定します。)\n"
-    "            (注意:メモリを読むわけではなく、ファイルから読む)\n"
-    "     -kxxx  出力ファイルの拡張子を指定。-kCOM なら 拡張子を.COMにする\n";
-const std::string VERSION_BANNER = "\n     tov quilmore ver 1.1 for Windows by the tov MSX toolset developers\n";
-const std::string WORK_BANNER = crlf("\ttov quilmore   ver1.1   for Windows\n\t\t\tby the tov MSX toolset developers\n");
+const std::string WORK_BANNER = crlf(work_banner("quilmore"));
 
 enum Language { ROMANIZED, JAPANESE };
 
 // The help screen of a build (quilmore or quilmorea) in one language, in UTF-8 with LF.
 std::string help_text(const std::string& program, Language language) {
-  bool romanized_default = program == "quilmorea";
-  std::string text;
-  if (language == ROMANIZED) {
-    text = ROMANIZED_USAGE + "     -A  romanized character message" + (romanized_default ? "(default)" : "") +
-           "\n     -N  Japanese message" + (romanized_default ? "" : "(default)") + "\n";
-  } else {
-    text = JAPANESE_USAGE + "     -A  エラーや説明等のメッセージをローマ字で出力する。" +
-           (romanized_default ? "(デフォルト)" : "") + "\n     -N  エラーや説明等のメッセージを全角で出力する。" +
-           (romanized_default ? "" : "(デフォルト)") + "\n";
-  }
-  return text + VERSION_BANNER;
+  return help_screen_text(program, language == ROMANIZED);
 }
 
 // The help screen as a pipe or a file gets it.

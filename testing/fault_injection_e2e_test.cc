@@ -18,6 +18,7 @@
 #include <tuple>
 #include <vector>
 
+#include "expected_texts.h"
 #include "testing_support.h"
 
 namespace {
@@ -132,8 +133,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- Runs that write a file, named as their input (prog.bin) or beside it (out.bin) ----
 
-const std::string QUILMORE_BANNER = "\ttov quilmore   ver1.1   for Windows\n\t\t\tby the tov MSX toolset developers\n";
-const std::string FENNAWICK_BANNER = "\ttov fennawick   ver1.0   for Windows\n\t\t\tby the tov MSX toolset developers\n";
+const std::string QUILMORE_BANNER = work_banner("quilmore");
+const std::string FENNAWICK_BANNER = work_banner("fennawick");
 
 std::string image_of_hex_text() {
   std::string bytes;

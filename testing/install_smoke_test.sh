@@ -56,7 +56,6 @@ mkdir "$work" && cd "$work" || exit 1
 
 # Each argument as one line with the CR LF line end the programs write.
 crlf() { for line in "$@"; do printf '%s\r\n' "$line"; done; }
-bell() { printf '\007'; }
 
 # check <name> <status> <expected stdout file> <expected stderr file> <program> <arguments...>
 # Runs an installed program and compares its status and both streams, byte for byte.
@@ -87,65 +86,20 @@ banner fennawick 1.0 > fennawick.banner
 # Runs the installed program and the one in the build folder, whose bytes the end-to-end tests
 # check, and compares status and both streams.
 check_as_built() {
-  name=$1
-  shift
-  "$build/bin/$1" "$@" > built.out 2> built.err
+  name=$1 program=$2
+  shift 2
+  "$build/bin/$program" "$@" > built.out 2> built.err
   built_status=$?
-  check "$name" "$built_status" built.out built.err "$@"
+  check "$name" "$built_status" built.out built.err "$program" "$@"
 }
 
-# Help screens. sorn's is the one built; the romanized ones of the others are compared whole,
-# the -A and -N lines telling the build apart; the Japanese default of quilmore and fennawick
-# is checked by its first line.
+# Help screens, as the built programs show them: both builds of each tool, each language.
 check_as_built "sorn help" sorn
-
-# quilmore_help <marker on -A> <marker on -N>
-quilmore_help() {
-  crlf "intel HEX file to binary file converter.(MAX FFFF)" "" \
-    "usage: quilmore [-s<hexnumber>] [-e<hexnumber] [-k<extension>] [-o<writefile>] readfile" \
-    "   xxx -s,-e hex numbers. -k filename extension. -o filename" \
-    "     -oxxx  (path+)filename.  for example -o/abc/abc.bin" \
-    "     -sxxx  start address(hex).  for example -s20A" \
-    "     -exxx  end address(hex).  for example -e5ca" \
-    "     -kxxx  output filename extension.  for example -kCOM" \
-    "     -A  romanized character message$1" "     -N  Japanese message$2" "" \
-    "     tov quilmore ver 1.1 for Windows by the tov MSX toolset developers"
-}
-quilmore_help "(default)" "" > quilmorea.help
-quilmore_help "" "(default)" > quilmore.help
-check "quilmorea help" 1 quilmorea.help empty quilmorea
-check "quilmore -A help" 1 quilmore.help empty quilmore -A
-
-fennawick_help() {
-  crlf "add MSX bload header" "Default: ORG 8100H , Load size=file size , Run adress 8100H" \
-    'Default output file name: "xxxxx.XXX"(input name) to "xxxxx.bin"' "" \
-    "usage: fennawick [-o<hex>] [-s<hex>] [-r<hex>] [-k<extension>] readfile [writefile]" \
-    "   xxx -o,-s,-r,-j hex numbers. -k filename extension." \
-    "     -b write jump to initial code for BDS C with MSX-BASIC fixed C.CCC" \
-    "         if jump address changed then use -r or -j option." \
-    "     -oxxx  ORG address(hex).  for example -o8A00" \
-    "     -sxxx  load byte size(hex).  for example -sffb" \
-    "     -rxxx  run address(hex).  for example -r9b00" \
-    '     -jxxx  wirte jump code "JP xxxxH" 3bytes in ORG to ORG+2' \
-    "     -kxxx  output filename extension.  for example -kABC" \
-    "     -A  romanized character message$1" "     -N  Japanese message$2" "" \
-    "     tov fennawick ver 1.0 for Windows by the tov MSX toolset developers"
-  bell
-}
-fennawick_help "(default)" "" > fennawicka.help
-check "fennawicka help" 1 fennawicka.help empty fennawicka
-
-# japanese_help <program> <first line in UTF-8>
-japanese_help() {
-  "$bin/$1" > out.actual 2> err.actual
-  status=$?
-  [ "$status" -eq 1 ] || fail "$1 help: status $status, expected 1"
-  cmp -s err.actual empty || fail "$1 help: standard error not empty"
-  printf '%s\r\n' "$2" | iconv -f UTF-8 -t CP932 > first.expected || fail "iconv to CP932"
-  head -c "$(wc -c < first.expected)" out.actual | cmp -s - first.expected || fail "$1 help: not the Japanese one"
-}
-japanese_help quilmore "インテルHEXファイルからバイナリファイルへのコンバーター"
-japanese_help fennawick "MSXのbloadヘッダを付加するプログラムです。"
+check_as_built "quilmore help" quilmore
+check_as_built "quilmorea help" quilmorea
+check_as_built "quilmore -A help" quilmore -A
+check_as_built "fennawick help" fennawick
+check_as_built "fennawicka help" fennawicka
 
 # sorn: one source prepared for MSX-BASIC.
 printf '\torg\t8100h\n\tIF CPM\n\tld\tc,9\n\tENDIF\n\tIF NOT CPM\n\tret\n\tENDIF\n' > hello.asm
