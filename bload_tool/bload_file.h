@@ -26,13 +26,13 @@ constexpr std::uint16_t BDS_C_START = 0x87F6;
 struct BloadRequest {
   const char* input_name;
   const char* output_name;
-  std::uint16_t org;          // load address
+  std::uint16_t org;  // load address
   std::uint16_t run_address;
-  bool load_size_given;       // otherwise the header carries the input's length
+  bool load_size_given;  // otherwise the header carries the input's length
   std::uint16_t load_size;
-  bool jump_given;            // JP to jump_target over the first three bytes
+  bool jump_given;  // JP to jump_target over the first three bytes
   std::uint16_t jump_target;
-  bool bds_c_jump;            // JP BDS_C_START and a NOP over the first four bytes, unless jump_given
+  bool bds_c_jump;  // JP BDS_C_START and a NOP over the first four bytes, unless jump_given
 };
 
 // Reads the input whole, then creates the output and writes header and program, reporting on

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "console.h"
-#include "language.h"
 #include "expected_texts.h"
+#include "language.h"
 #include "testing_support.h"
 
 namespace {
@@ -57,8 +57,8 @@ struct BuildCase {
   std::size_t input_length;
   void (*adjust)(BloadRequest&);  // the options of the case
   std::string header;
-  std::string payload_start;      // the payload is this, then the input from this length on
-  const char* report;             // the lines before "output [...]"
+  std::string payload_start;  // the payload is this, then the input from this length on
+  const char* report;         // the lines before "output [...]"
 };
 
 void PrintTo(const BuildCase& c, std::ostream* out) { *out << c.name; }
@@ -83,56 +83,53 @@ TEST_P(Build, WritesHeaderAndWholeInput) {
 
 using std::string_literals::operator""s;
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, Build,
-    ::testing::Values(
-        BuildCase{"EmptyInputIsTheHeaderAlone", 0, nullptr, "\xFE\x00\x81\x00\x00\x00\x81"s, "",
-                  "ORG=8100H , Load byte size=0H  ,Run address=8100H \n"},
+INSTANTIATE_TEST_SUITE_P(Cases, Build,
+    ::testing::Values(BuildCase{"EmptyInputIsTheHeaderAlone", 0, nullptr, "\xFE\x00\x81\x00\x00\x00\x81"s, "",
+                          "ORG=8100H , Load byte size=0H  ,Run address=8100H \n"},
         BuildCase{"DefaultsCarryTheLength", 0xFFB, nullptr, "\xFE\x00\x81\xFB\x0F\x00\x81"s, "",
-                  "ORG=8100H , Load byte size=ffbH  ,Run address=8100H \n"},
-        BuildCase{"LoadAndRunAddress", 0xFFB,
-                  [](BloadRequest& r) { r.org = 0x8A00, r.run_address = 0x9B00; },
-                  "\xFE\x00\x8A\xFB\x0F\x00\x9B"s, "", "ORG=8a00H , Load byte size=ffbH  ,Run address=9b00H \n"},
+            "ORG=8100H , Load byte size=ffbH  ,Run address=8100H \n"},
+        BuildCase{"LoadAndRunAddress", 0xFFB, [](BloadRequest& r) { r.org = 0x8A00, r.run_address = 0x9B00; },
+            "\xFE\x00\x8A\xFB\x0F\x00\x9B"s, "", "ORG=8a00H , Load byte size=ffbH  ,Run address=9b00H \n"},
         BuildCase{"LargestInput", 31000, nullptr, "\xFE\x00\x81\x18\x79\x00\x81"s, "",
-                  "ORG=8100H , Load byte size=7918H  ,Run address=8100H \n"},
+            "ORG=8100H , Load byte size=7918H  ,Run address=8100H \n"},
         BuildCase{"SmallerLoadSizeStillWritesEverything", 4000,
-                  [](BloadRequest& r) { r.load_size_given = true, r.load_size = 0x100; },
-                  "\xFE\x00\x81\x00\x01\x00\x81"s, "", "ORG=8100H , Load byte size=100H  ,Run address=8100H \n"},
+            [](BloadRequest& r) { r.load_size_given = true, r.load_size = 0x100; }, "\xFE\x00\x81\x00\x01\x00\x81"s, "",
+            "ORG=8100H , Load byte size=100H  ,Run address=8100H \n"},
         BuildCase{"LargerLoadSizeWritesOnlyTheInput", 3,
-                  [](BloadRequest& r) { r.load_size_given = true, r.load_size = 0xFFFE; },
-                  "\xFE\x00\x81\xFE\xFF\x00\x81"s, "", "ORG=8100H , Load byte size=fffeH  ,Run address=8100H \n"},
+            [](BloadRequest& r) { r.load_size_given = true, r.load_size = 0xFFFE; }, "\xFE\x00\x81\xFE\xFF\x00\x81"s,
+            "", "ORG=8100H , Load byte size=fffeH  ,Run address=8100H \n"},
         BuildCase{"LoadSizeZero", 3, [](BloadRequest& r) { r.load_size_given = true, r.load_size = 0; },
-                  "\xFE\x00\x81\x00\x00\x00\x81"s, "", "ORG=8100H , Load byte size=0H  ,Run address=8100H \n"},
+            "\xFE\x00\x81\x00\x00\x00\x81"s, "", "ORG=8100H , Load byte size=0H  ,Run address=8100H \n"},
         BuildCase{"JumpOverFiveBytes", 5, [](BloadRequest& r) { r.jump_given = true, r.jump_target = 0x9000; },
-                  "\xFE\x00\x81\x05\x00\x00\x81"s, "\xC3\x00\x90"s,
-                  "ORG=8100H , Load byte size=5H  ,Run address=8100H \n"
-                  "write jump(JP) 9000H code 3bytes in ORG to ORG+2\n"},
+            "\xFE\x00\x81\x05\x00\x00\x81"s, "\xC3\x00\x90"s,
+            "ORG=8100H , Load byte size=5H  ,Run address=8100H \n"
+            "write jump(JP) 9000H code 3bytes in ORG to ORG+2\n"},
         BuildCase{"JumpCutToAOneByteInput", 1, [](BloadRequest& r) { r.jump_given = true, r.jump_target = 0x9000; },
-                  "\xFE\x00\x81\x01\x00\x00\x81"s, "\xC3"s,
-                  "ORG=8100H , Load byte size=1H  ,Run address=8100H \n"
-                  "write jump(JP) 9000H code 3bytes in ORG to ORG+2\n"},
+            "\xFE\x00\x81\x01\x00\x00\x81"s, "\xC3"s,
+            "ORG=8100H , Load byte size=1H  ,Run address=8100H \n"
+            "write jump(JP) 9000H code 3bytes in ORG to ORG+2\n"},
         BuildCase{"JumpToZero", 4, [](BloadRequest& r) { r.jump_given = true, r.jump_target = 0; },
-                  "\xFE\x00\x81\x04\x00\x00\x81"s, "\xC3\x00\x00"s,
-                  "ORG=8100H , Load byte size=4H  ,Run address=8100H \n"
-                  "write jump(JP) 0H code 3bytes in ORG to ORG+2\n"},
+            "\xFE\x00\x81\x04\x00\x00\x81"s, "\xC3\x00\x00"s,
+            "ORG=8100H , Load byte size=4H  ,Run address=8100H \n"
+            "write jump(JP) 0H code 3bytes in ORG to ORG+2\n"},
         BuildCase{"BdsCJump", 6, [](BloadRequest& r) { r.bds_c_jump = true; }, "\xFE\x00\x81\x06\x00\x00\x81"s,
-                  "\xC3\xF6\x87\x00"s,
-                  "ORG=8100H , Load byte size=6H  ,Run address=8100H \n"
-                  "write jump initial address[87f6H] for BDS C+MSX-BASIC fixed C.CCC\n"},
+            "\xC3\xF6\x87\x00"s,
+            "ORG=8100H , Load byte size=6H  ,Run address=8100H \n"
+            "write jump initial address[87f6H] for BDS C+MSX-BASIC fixed C.CCC\n"},
         BuildCase{"BdsCJumpIgnoresTheAddresses", 4,
-                  [](BloadRequest& r) { r.bds_c_jump = true, r.org = 0x8A00, r.run_address = 0x9000; },
-                  "\xFE\x00\x8A\x04\x00\x00\x90"s, "\xC3\xF6\x87\x00"s,
-                  "ORG=8a00H , Load byte size=4H  ,Run address=9000H \n"
-                  "write jump initial address[87f6H] for BDS C+MSX-BASIC fixed C.CCC\n"},
+            [](BloadRequest& r) { r.bds_c_jump = true, r.org = 0x8A00, r.run_address = 0x9000; },
+            "\xFE\x00\x8A\x04\x00\x00\x90"s, "\xC3\xF6\x87\x00"s,
+            "ORG=8a00H , Load byte size=4H  ,Run address=9000H \n"
+            "write jump initial address[87f6H] for BDS C+MSX-BASIC fixed C.CCC\n"},
         BuildCase{"BdsCJumpCutToThreeBytes", 3, [](BloadRequest& r) { r.bds_c_jump = true; },
-                  "\xFE\x00\x81\x03\x00\x00\x81"s, "\xC3\xF6\x87"s,
-                  "ORG=8100H , Load byte size=3H  ,Run address=8100H \n"
-                  "write jump initial address[87f6H] for BDS C+MSX-BASIC fixed C.CCC\n"},
+            "\xFE\x00\x81\x03\x00\x00\x81"s, "\xC3\xF6\x87"s,
+            "ORG=8100H , Load byte size=3H  ,Run address=8100H \n"
+            "write jump initial address[87f6H] for BDS C+MSX-BASIC fixed C.CCC\n"},
         BuildCase{"JumpWinsOverBdsC", 5,
-                  [](BloadRequest& r) { r.bds_c_jump = true, r.jump_given = true, r.jump_target = 0x9000; },
-                  "\xFE\x00\x81\x05\x00\x00\x81"s, "\xC3\x00\x90"s,
-                  "ORG=8100H , Load byte size=5H  ,Run address=8100H \n"
-                  "write jump(JP) 9000H code 3bytes in ORG to ORG+2\n"}),
+            [](BloadRequest& r) { r.bds_c_jump = true, r.jump_given = true, r.jump_target = 0x9000; },
+            "\xFE\x00\x81\x05\x00\x00\x81"s, "\xC3\x00\x90"s,
+            "ORG=8100H , Load byte size=5H  ,Run address=8100H \n"
+            "write jump(JP) 9000H code 3bytes in ORG to ORG+2\n"}),
     [](const ::testing::TestParamInfo<BuildCase>& info) { return info.param.name; });
 
 TEST_F(BloadFileTest, TheInputItselfIsRewrittenWithTheHeaderInFront) {
@@ -149,7 +146,7 @@ TEST_F(BloadFileTest, TheInputItselfIsRewrittenWithTheHeaderInFront) {
 struct Refusal {
   const char* name;
   void (*prepare)(const TemporaryFolder& folder);
-  const char* input;   // in the folder, or an absolute name
+  const char* input;  // in the folder, or an absolute name
   const char* output;
   int status;
   bool names_the_output;  // otherwise the message names the input
@@ -185,18 +182,16 @@ void write_oversized(const TemporaryFolder& folder) { write_file(folder.file("pr
 void make_folder(const TemporaryFolder& folder) { std::filesystem::create_directory(folder.file("prog.com")); }
 void write_small(const TemporaryFolder& folder) { write_file(folder.file("prog.com"), "abc"); }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, Refuses,
+INSTANTIATE_TEST_SUITE_P(Cases, Refuses,
     ::testing::Combine(
-        ::testing::Values(
-            Refusal{"MissingInput", nullptr, "prog.com", "prog.bin", STATUS_REFUSED, false, "Error: file cannot open[%s]\n",
-                    "エラー: ファイルが開けません。[%s]\n"},
+        ::testing::Values(Refusal{"MissingInput", nullptr, "prog.com", "prog.bin", STATUS_REFUSED, false,
+                              "Error: file cannot open[%s]\n", "エラー: ファイルが開けません。[%s]\n"},
             Refusal{"FolderAsInput", make_folder, "prog.com", "prog.bin", STATUS_REFUSED, false,
-                    "Error: file cannot open[%s]\n", "エラー: ファイルが開けません。[%s]\n"},
+                "Error: file cannot open[%s]\n", "エラー: ファイルが開けません。[%s]\n"},
             Refusal{"InputTooLarge", write_oversized, "prog.com", "prog.bin", STATUS_REFUSED, false,
-                    "Error: file size too big.[%s]\n", "エラー: ファイルサイズが大きすぎる。[%s]\n"},
+                "Error: file size too big.[%s]\n", "エラー: ファイルサイズが大きすぎる。[%s]\n"},
             Refusal{"OutputInAMissingFolder", write_small, "prog.com", "missing/prog.bin", STATUS_REFUSED, true,
-                    "ERROR: file cannot open[%s]\n", "エラー:ファイルが開けません。[%s]\n"}),
+                "ERROR: file cannot open[%s]\n", "エラー:ファイルが開けません。[%s]\n"}),
         ::testing::Values(1, 0)),
     [](const ::testing::TestParamInfo<std::tuple<Refusal, int>>& info) {
       return std::string(std::get<0>(info.param).name) + (std::get<1>(info.param) ? "Romanized" : "Japanese");

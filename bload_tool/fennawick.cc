@@ -52,7 +52,7 @@ static std::uint16_t value_or(const HexOption& option, std::uint16_t fallback) {
 // when it would not fit the buffer.
 static const char* settled_output_name(void) {
   const char* name = settle_output_name(options.given_output_name, options.input_name, options.output_extension,
-                                        options.output_name, sizeof options.output_name);
+      options.output_name, sizeof options.output_name);
   if (name == nullptr) print_error(output_name_too_long);
   return name;
 }

@@ -39,7 +39,7 @@ struct RunCase {
   int status;    // as Linux shows it
   std::string out;
   std::string err;
-  Files after;   // every entry of the working folder after the run
+  Files after;  // every entry of the working folder after the run
 };
 
 void PrintTo(const RunCase& c, std::ostream* out) { *out << c.name; }
@@ -86,80 +86,77 @@ Files source_and(const std::string& name, const std::string& bytes) {
 
 const std::string HEADER = "\xFE\x00\x81\x06\x00\x00\x81"s;  // defaults for the six-byte program
 
-INSTANTIATE_TEST_SUITE_P(
-    CommandLine, Runs,
-    ::testing::Values(
-        RunCase{"NoArgumentJapanese", "fennawick", {}, {}, 1, help("fennawick", false), "", {}},
+INSTANTIATE_TEST_SUITE_P(CommandLine, Runs,
+    ::testing::Values(RunCase{"NoArgumentJapanese", "fennawick", {}, {}, 1, help("fennawick", false), "", {}},
         RunCase{"NoArgumentRomanized", "fennawicka", {}, {}, 1, help("fennawicka", true), "", {}},
         RunCase{"NoFileNameInTheBuildLanguage", "fennawick", {"-A"}, {}, 255, help("fennawick", false),
-                "ファイル名を入力してください。\n\n", {}},
+            "ファイル名を入力してください。\n\n", {}},
         RunCase{"NoFileNameSecondBuild", "fennawicka", {"-N", "-o8A00"}, {}, 255, help("fennawicka", true),
-                "please input filename\n\n", {}},
+            "please input filename\n\n", {}},
         RunCase{"ThirdFileName", "fennawick", {"-A", "prog.com", "b.bin", "c.bin"}, SOURCE, 255,
-                help("fennawick", false), "", SOURCE},
+            help("fennawick", false), "", SOURCE},
         RunCase{"DuplicateJapanese", "fennawick", {"-o8100", "-o8200", "prog.com"}, SOURCE, 255,
-                help("fennawick", false), "エラー: -o オプションが重複。\n", SOURCE},
+            help("fennawick", false), "エラー: -o オプションが重複。\n", SOURCE},
         RunCase{"DuplicateRomanized", "fennawicka", {"-k", "x", "-kROM", "prog.com"}, SOURCE, 255,
-                help("fennawicka", true), "Error: duplicate '-k' option\n", SOURCE},
+            help("fennawicka", true), "Error: duplicate '-k' option\n", SOURCE},
         RunCase{"InvalidAfterA", "fennawick", {"-A", "-x", "prog.com"}, SOURCE, 255, help("fennawick", true),
-                "Error: Invalid option '-x'\n", SOURCE},
+            "Error: Invalid option '-x'\n", SOURCE},
         RunCase{"InvalidBeforeA", "fennawick", {"-x", "-A", "prog.com"}, SOURCE, 255, help("fennawick", false),
-                "エラー: 存在しないオプションです。'-x'\n", SOURCE},
+            "エラー: 存在しないオプションです。'-x'\n", SOURCE},
         RunCase{"InvalidAfterN", "fennawicka", {"-N", "-x", "prog.com"}, SOURCE, 255, help("fennawicka", false),
-                "エラー: 存在しないオプションです。'-x'\n", SOURCE},
+            "エラー: 存在しないオプションです。'-x'\n", SOURCE},
         RunCase{"LoneMinus", "fennawicka", {"-", "prog.com"}, SOURCE, 255, help("fennawicka", true),
-                "Error: Invalid option '-\0'\n"s, SOURCE}),
+            "Error: Invalid option '-\0'\n"s, SOURCE}),
     [](const ::testing::TestParamInfo<RunCase>& info) { return info.param.name; });
 
-INSTANTIATE_TEST_SUITE_P(
-    Builds, Runs,
-    ::testing::Values(
-        RunCase{"Defaults", "fennawick", {"prog.com"}, SOURCE, 0, report("8100H , Load byte size=6H  ,Run address=8100H ", "prog.bin"),
-                WORK_BANNER, source_and("prog.bin", HEADER + PROGRAM)},
+INSTANTIATE_TEST_SUITE_P(Builds, Runs,
+    ::testing::Values(RunCase{"Defaults", "fennawick", {"prog.com"}, SOURCE, 0,
+                          report("8100H , Load byte size=6H  ,Run address=8100H ", "prog.bin"), WORK_BANNER,
+                          source_and("prog.bin", HEADER + PROGRAM)},
         RunCase{"DefaultsSecondBuild", "fennawicka", {"prog.com"}, SOURCE, 0,
-                report("8100H , Load byte size=6H  ,Run address=8100H ", "prog.bin"), WORK_BANNER,
-                source_and("prog.bin", HEADER + PROGRAM)},
+            report("8100H , Load byte size=6H  ,Run address=8100H ", "prog.bin"), WORK_BANNER,
+            source_and("prog.bin", HEADER + PROGRAM)},
         RunCase{"Extension", "fennawick", {"-kROM", "prog.com"}, SOURCE, 0,
-                report("8100H , Load byte size=6H  ,Run address=8100H ", "prog.ROM"), WORK_BANNER,
-                source_and("prog.ROM", HEADER + PROGRAM)},
+            report("8100H , Load byte size=6H  ,Run address=8100H ", "prog.ROM"), WORK_BANNER,
+            source_and("prog.ROM", HEADER + PROGRAM)},
         RunCase{"ExtensionOnTheGivenName", "fennawicka", {"-kROM", "prog.com", "out.bin"}, SOURCE, 0,
-                report("8100H , Load byte size=6H  ,Run address=8100H ", "out.ROM"), WORK_BANNER,
-                source_and("out.ROM", HEADER + PROGRAM)},
+            report("8100H , Load byte size=6H  ,Run address=8100H ", "out.ROM"), WORK_BANNER,
+            source_and("out.ROM", HEADER + PROGRAM)},
         RunCase{"GivenName", "fennawick", {"prog.com", "out.x"}, SOURCE, 0,
-                report("8100H , Load byte size=6H  ,Run address=8100H ", "out.x"), WORK_BANNER,
-                source_and("out.x", HEADER + PROGRAM)},
+            report("8100H , Load byte size=6H  ,Run address=8100H ", "out.x"), WORK_BANNER,
+            source_and("out.x", HEADER + PROGRAM)},
         RunCase{"EmptyGivenName", "fennawick", {"prog.com", ""}, SOURCE, 0,
-                report("8100H , Load byte size=6H  ,Run address=8100H ", "prog.bin"), WORK_BANNER,
-                source_and("prog.bin", HEADER + PROGRAM)},
+            report("8100H , Load byte size=6H  ,Run address=8100H ", "prog.bin"), WORK_BANNER,
+            source_and("prog.bin", HEADER + PROGRAM)},
         RunCase{"EmptyExtensionKeepsTheGivenName", "fennawick", {"prog.com", "out.x", "-k"}, SOURCE, 0,
-                report("8100H , Load byte size=6H  ,Run address=8100H ", "out.x"), WORK_BANNER,
-                source_and("out.x", HEADER + PROGRAM)},
+            report("8100H , Load byte size=6H  ,Run address=8100H ", "out.x"), WORK_BANNER,
+            source_and("out.x", HEADER + PROGRAM)},
         RunCase{"DetachedValue", "fennawick", {"-o", "8A00", "prog.com", "out.bin"}, SOURCE, 0,
-                report("8a00H , Load byte size=6H  ,Run address=8100H ", "out.bin"), WORK_BANNER,
-                source_and("out.bin", "\xFE\x00\x8A\x06\x00\x00\x81"s + PROGRAM)},
+            report("8a00H , Load byte size=6H  ,Run address=8100H ", "out.bin"), WORK_BANNER,
+            source_and("out.bin", "\xFE\x00\x8A\x06\x00\x00\x81"s + PROGRAM)},
         RunCase{"ValueLetterLastReadsZero", "fennawick", {"prog.com", "-o"}, SOURCE, 0,
-                report("0H , Load byte size=6H  ,Run address=8100H ", "prog.bin"), WORK_BANNER,
-                source_and("prog.bin", "\xFE\x00\x00\x06\x00\x00\x81"s + PROGRAM)},
+            report("0H , Load byte size=6H  ,Run address=8100H ", "prog.bin"), WORK_BANNER,
+            source_and("prog.bin", "\xFE\x00\x00\x06\x00\x00\x81"s + PROGRAM)},
         RunCase{"LargestValues", "fennawick", {"-oFFFE", "-rFFFE", "-sFFFE", "-jFFFE", "prog.com"}, SOURCE, 0,
-                "ORG=fffeH , Load byte size=fffeH  ,Run address=fffeH \n"
-                "write jump(JP) fffeH code 3bytes in ORG to ORG+2\noutput [prog.bin]\n",
-                WORK_BANNER, source_and("prog.bin", "\xFE\xFE\xFF\xFE\xFF\xFE\xFF\xC3\xFE\xFF\x44\x55\x66"s)},
+            "ORG=fffeH , Load byte size=fffeH  ,Run address=fffeH \n"
+            "write jump(JP) fffeH code 3bytes in ORG to ORG+2\noutput [prog.bin]\n",
+            WORK_BANNER, source_and("prog.bin", "\xFE\xFE\xFF\xFE\xFF\xFE\xFF\xC3\xFE\xFF\x44\x55\x66"s)},
         RunCase{"Zeros", "fennawicka", {"-o0", "-r0", "-s0", "-j0", "prog.com"}, SOURCE, 0,
-                "ORG=0H , Load byte size=0H  ,Run address=0H \n"
-                "write jump(JP) 0H code 3bytes in ORG to ORG+2\noutput [prog.bin]\n",
-                WORK_BANNER, source_and("prog.bin", "\xFE\x00\x00\x00\x00\x00\x00\xC3\x00\x00\x44\x55\x66"s)},
+            "ORG=0H , Load byte size=0H  ,Run address=0H \n"
+            "write jump(JP) 0H code 3bytes in ORG to ORG+2\noutput [prog.bin]\n",
+            WORK_BANNER, source_and("prog.bin", "\xFE\x00\x00\x00\x00\x00\x00\xC3\x00\x00\x44\x55\x66"s)},
         RunCase{"BdsCJumpChainedWithAValue", "fennawick", {"-bo8A00", "-r9000", "prog.com"}, SOURCE, 0,
-                "ORG=8a00H , Load byte size=6H  ,Run address=9000H \n"
-                "write jump initial address[87f6H] for BDS C+MSX-BASIC fixed C.CCC\noutput [prog.bin]\n",
-                WORK_BANNER, source_and("prog.bin", "\xFE\x00\x8A\x06\x00\x00\x90\xC3\xF6\x87\x00\x55\x66"s)},
+            "ORG=8a00H , Load byte size=6H  ,Run address=9000H \n"
+            "write jump initial address[87f6H] for BDS C+MSX-BASIC fixed C.CCC\noutput [prog.bin]\n",
+            WORK_BANNER, source_and("prog.bin", "\xFE\x00\x8A\x06\x00\x00\x90\xC3\xF6\x87\x00\x55\x66"s)},
         RunCase{"JumpWinsOverBdsC", "fennawicka", {"-Ab", "-j9000", "prog.com"}, SOURCE, 0,
-                "ORG=8100H , Load byte size=6H  ,Run address=8100H \n"
-                "write jump(JP) 9000H code 3bytes in ORG to ORG+2\noutput [prog.bin]\n",
-                WORK_BANNER, source_and("prog.bin", HEADER + "\xC3\x00\x90\x44\x55\x66"s)},
+            "ORG=8100H , Load byte size=6H  ,Run address=8100H \n"
+            "write jump(JP) 9000H code 3bytes in ORG to ORG+2\noutput [prog.bin]\n",
+            WORK_BANNER, source_and("prog.bin", HEADER + "\xC3\x00\x90\x44\x55\x66"s)},
         RunCase{"TheInputRewrittenInPlace", "fennawick", {"-j9000", "prog.bin"}, {{"prog.bin", PROGRAM}}, 0,
-                "ORG=8100H , Load byte size=6H  ,Run address=8100H \n"
-                "write jump(JP) 9000H code 3bytes in ORG to ORG+2\noutput [prog.bin]\n",
-                WORK_BANNER, {{"prog.bin", HEADER + "\xC3\x00\x90\x44\x55\x66"s}}}),
+            "ORG=8100H , Load byte size=6H  ,Run address=8100H \n"
+            "write jump(JP) 9000H code 3bytes in ORG to ORG+2\noutput [prog.bin]\n",
+            WORK_BANNER, {{"prog.bin", HEADER + "\xC3\x00\x90\x44\x55\x66"s}}}),
     [](const ::testing::TestParamInfo<RunCase>& info) { return info.param.name; });
 
 // Inputs of the sizes that matter, with the BDS C jump, which is longer than the shortest.
@@ -169,36 +166,36 @@ RunCase sized(const char* name, std::size_t length) {
   payload.replace(0, std::min<std::size_t>(4, length), "\xC3\xF6\x87\x00"s.substr(0, length));
   char size[16];
   std::snprintf(size, sizeof size, "%zx", length);
-  std::string header = "\xFE\x00\x81"s + static_cast<char>(length & 0xFF) + static_cast<char>(length >> 8) + "\x00\x81"s;
+  std::string header =
+      "\xFE\x00\x81"s + static_cast<char>(length & 0xFF) + static_cast<char>(length >> 8) + "\x00\x81"s;
   return RunCase{name, "fennawicka", {"-b", "in.com"}, {{"in.com", program}}, 0,
-                 "ORG=8100H , Load byte size="s + size + "H  ,Run address=8100H \n"
-                 "write jump initial address[87f6H] for BDS C+MSX-BASIC fixed C.CCC\noutput [in.bin]\n",
-                 WORK_BANNER, {{"in.com", program}, {"in.bin", header + payload}}};
+      "ORG=8100H , Load byte size="s + size +
+          "H  ,Run address=8100H \n"
+          "write jump initial address[87f6H] for BDS C+MSX-BASIC fixed C.CCC\noutput [in.bin]\n",
+      WORK_BANNER, {{"in.com", program}, {"in.bin", header + payload}}};
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, Runs,
-                         ::testing::Values(sized("Empty", 0), sized("OneByte", 1), sized("ThreeBytes", 3),
-                                           sized("FourBytes", 4), sized("FiveBytes", 5),
-                                           sized("Largest", 31000)),
-                         [](const ::testing::TestParamInfo<RunCase>& info) { return info.param.name; });
+    ::testing::Values(sized("Empty", 0), sized("OneByte", 1), sized("ThreeBytes", 3), sized("FourBytes", 4),
+        sized("FiveBytes", 5), sized("Largest", 31000)),
+    [](const ::testing::TestParamInfo<RunCase>& info) { return info.param.name; });
 
 const Files OVERSIZED = {{"big.com", std::string(31001, '\x5A')}, {"keep.bin", "keep"}};
 
-INSTANTIATE_TEST_SUITE_P(
-    Files, Runs,
-    ::testing::Values(
-        RunCase{"TooLargeJapanese", "fennawick", {"big.com", "keep.bin"}, OVERSIZED, 255, "",
-                "エラー: ファイルサイズが大きすぎる。[big.com]\n", OVERSIZED},
+INSTANTIATE_TEST_SUITE_P(Files, Runs,
+    ::testing::Values(RunCase{"TooLargeJapanese", "fennawick", {"big.com", "keep.bin"}, OVERSIZED, 255, "",
+                          "エラー: ファイルサイズが大きすぎる。[big.com]\n", OVERSIZED},
         RunCase{"TooLargeRomanized", "fennawicka", {"big.com"}, OVERSIZED, 255, "",
-                "Error: file size too big.[big.com]\n", OVERSIZED},
-        RunCase{"MissingInput", "fennawick", {"none.com"}, {}, 255, "", "エラー: ファイルが開けません。[none.com]\n", {}},
+            "Error: file size too big.[big.com]\n", OVERSIZED},
+        RunCase{
+            "MissingInput", "fennawick", {"none.com"}, {}, 255, "", "エラー: ファイルが開けません。[none.com]\n", {}},
         RunCase{"EmptyInputName", "fennawicka", {""}, {}, 255, "", "Error: file cannot open[]\n", {}},
         RunCase{"FolderAsInput", "fennawicka", {"dir.com"}, {{"dir.com/", ""}}, 255, "",
-                "Error: file cannot open[dir.com]\n", {{"dir.com/", ""}}},
+            "Error: file cannot open[dir.com]\n", {{"dir.com/", ""}}},
         RunCase{"OutputInAMissingFolderJapanese", "fennawick", {"prog.com", "missing/out.bin"}, SOURCE, 255, "",
-                "エラー:ファイルが開けません。[missing/out.bin]\n", SOURCE},
+            "エラー:ファイルが開けません。[missing/out.bin]\n", SOURCE},
         RunCase{"OutputInAMissingFolderRomanized", "fennawicka", {"prog.com", "missing/out.bin"}, SOURCE, 255, "",
-                "ERROR: file cannot open[missing/out.bin]\n", SOURCE}),
+            "ERROR: file cannot open[missing/out.bin]\n", SOURCE}),
     [](const ::testing::TestParamInfo<RunCase>& info) { return info.param.name; });
 
 // A value refused: its message, a line feed and a bell on standard error, nothing else.
@@ -230,46 +227,48 @@ TEST_P(RefusedValues, WithTheMessageAndTheBellOnly) {
 const std::string LONG_EXTENSION(100, 'e');
 const std::string LONG_NAME = std::string(996, 'n') + ".x";  // 996 characters and ".bin" make 1000
 
-INSTANTIATE_TEST_SUITE_P(
-    Checks, RefusedValues,
-    ::testing::Combine(
-        ::testing::Values(
-            Refusal{"OrgLimit", {"-oFFFF", "prog.com"}, "-o wrong. org adress > 0xFFFF.", "-o のORG指定値が0xFFFFより大きい。"},
-            Refusal{"TrailingBIsADigit", {"-o8A00b", "prog.com"}, "-o wrong. org adress > 0xFFFF.",
-                    "-o のORG指定値が0xFFFFより大きい。"},
-            Refusal{"OrgNegative", {"-oFFFFFFFF", "prog.com"}, "-o wrong. org adress < 0.", "-o のORG指定値が0より小さい。"},
-            Refusal{"RunNegative", {"-rFFFFFFFF", "prog.com"}, "-r wrong. run adress < 0.", "-r の実行番地指定値が0より小さい。"},
-            Refusal{"RunLimit", {"-rFFFF", "prog.com"}, "-r wrong. run adress > 0xFFFF.", "-r の実行番地指定値が0xFFFFより大きい。"},
-            Refusal{"SizeNegative", {"-s80000000", "prog.com"}, "-s wrong. load size < 0.", "-s の読み込みサイズ指定値が0より小さい。"},
-            Refusal{"SizeLimit", {"-s10000", "prog.com"}, "-s wrong. load size > 0xFFFF.",
-                    "-s の読み込みサイズ指定値が0xFFFFより大きい。"},
-            Refusal{"JumpNegative", {"-jFFFFFFFF", "prog.com"}, "-j wrong. jump adress < 0.",
-                    "-j のジャンプ先番地指定値が0より小さい。"},
-            Refusal{"JumpLimit", {"-jFFFF", "prog.com"}, "-j wrong. jump adress > 0xFFFF.",
-                    "-j のジャンプ先番地指定値が0xFFFFより大きい。"},
-            Refusal{"JumpNotCutTo16Bits", {"-j12345", "prog.com"}, "-j wrong. jump adress > 0xFFFF.",
-                    "-j のジャンプ先番地指定値が0xFFFFより大きい。"},
-            Refusal{"OrgBeforeRun", {"-rFFFFFFFF", "-oFFFF", "prog.com"}, "-o wrong. org adress > 0xFFFF.",
-                    "-o のORG指定値が0xFFFFより大きい。"},
-            Refusal{"RunBeforeSize", {"-sFFFF", "-rFFFF", "prog.com"}, "-r wrong. run adress > 0xFFFF.",
-                    "-r の実行番地指定値が0xFFFFより大きい。"},
-            Refusal{"SizeBeforeJump", {"-jFFFF", "-sFFFFFFFF", "prog.com"}, "-s wrong. load size < 0.",
-                    "-s の読み込みサイズ指定値が0より小さい。"},
-            Refusal{"ExtensionTooLong", {"-k" + LONG_EXTENSION, "prog.com"}, "-k wrong. extension longer than 99 characters.",
-                    "-k の拡張子が99文字より長い。"},
-            Refusal{"JumpBeforeExtension", {"-k" + LONG_EXTENSION, "-jFFFF", "prog.com"}, "-j wrong. jump adress > 0xFFFF.",
-                    "-j のジャンプ先番地指定値が0xFFFFより大きい。"},
-            Refusal{"DerivedNameTooLong", {LONG_NAME}, "output file name longer than 999 characters.",
-                    "出力ファイル名が999文字より長い。"},
-            Refusal{"GivenNameWithExtensionTooLong", {"-kROM", "prog.com", LONG_NAME},
-                    "output file name longer than 999 characters.", "出力ファイル名が999文字より長い。"}),
+INSTANTIATE_TEST_SUITE_P(Checks, RefusedValues,
+    ::testing::Combine(::testing::Values(Refusal{"OrgLimit", {"-oFFFF", "prog.com"}, "-o wrong. org adress > 0xFFFF.",
+                                             "-o のORG指定値が0xFFFFより大きい。"},
+                           Refusal{"TrailingBIsADigit", {"-o8A00b", "prog.com"}, "-o wrong. org adress > 0xFFFF.",
+                               "-o のORG指定値が0xFFFFより大きい。"},
+                           Refusal{"OrgNegative", {"-oFFFFFFFF", "prog.com"}, "-o wrong. org adress < 0.",
+                               "-o のORG指定値が0より小さい。"},
+                           Refusal{"RunNegative", {"-rFFFFFFFF", "prog.com"}, "-r wrong. run adress < 0.",
+                               "-r の実行番地指定値が0より小さい。"},
+                           Refusal{"RunLimit", {"-rFFFF", "prog.com"}, "-r wrong. run adress > 0xFFFF.",
+                               "-r の実行番地指定値が0xFFFFより大きい。"},
+                           Refusal{"SizeNegative", {"-s80000000", "prog.com"}, "-s wrong. load size < 0.",
+                               "-s の読み込みサイズ指定値が0より小さい。"},
+                           Refusal{"SizeLimit", {"-s10000", "prog.com"}, "-s wrong. load size > 0xFFFF.",
+                               "-s の読み込みサイズ指定値が0xFFFFより大きい。"},
+                           Refusal{"JumpNegative", {"-jFFFFFFFF", "prog.com"}, "-j wrong. jump adress < 0.",
+                               "-j のジャンプ先番地指定値が0より小さい。"},
+                           Refusal{"JumpLimit", {"-jFFFF", "prog.com"}, "-j wrong. jump adress > 0xFFFF.",
+                               "-j のジャンプ先番地指定値が0xFFFFより大きい。"},
+                           Refusal{"JumpNotCutTo16Bits", {"-j12345", "prog.com"}, "-j wrong. jump adress > 0xFFFF.",
+                               "-j のジャンプ先番地指定値が0xFFFFより大きい。"},
+                           Refusal{"OrgBeforeRun", {"-rFFFFFFFF", "-oFFFF", "prog.com"},
+                               "-o wrong. org adress > 0xFFFF.", "-o のORG指定値が0xFFFFより大きい。"},
+                           Refusal{"RunBeforeSize", {"-sFFFF", "-rFFFF", "prog.com"}, "-r wrong. run adress > 0xFFFF.",
+                               "-r の実行番地指定値が0xFFFFより大きい。"},
+                           Refusal{"SizeBeforeJump", {"-jFFFF", "-sFFFFFFFF", "prog.com"}, "-s wrong. load size < 0.",
+                               "-s の読み込みサイズ指定値が0より小さい。"},
+                           Refusal{"ExtensionTooLong", {"-k" + LONG_EXTENSION, "prog.com"},
+                               "-k wrong. extension longer than 99 characters.", "-k の拡張子が99文字より長い。"},
+                           Refusal{"JumpBeforeExtension", {"-k" + LONG_EXTENSION, "-jFFFF", "prog.com"},
+                               "-j wrong. jump adress > 0xFFFF.", "-j のジャンプ先番地指定値が0xFFFFより大きい。"},
+                           Refusal{"DerivedNameTooLong", {LONG_NAME}, "output file name longer than 999 characters.",
+                               "出力ファイル名が999文字より長い。"},
+                           Refusal{"GivenNameWithExtensionTooLong", {"-kROM", "prog.com", LONG_NAME},
+                               "output file name longer than 999 characters.", "出力ファイル名が999文字より長い。"}),
         ::testing::Values(std::string("fennawick"), std::string("fennawicka"))),
     [](const ::testing::TestParamInfo<std::tuple<Refusal, std::string>>& info) {
       return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param);
     });
 
 RunResult run_in(const TemporaryFolder& folder, const char* program, const std::vector<std::string>& arguments,
-                 RunOptions options = RunOptions()) {
+    RunOptions options = RunOptions()) {
   options.directory = folder.path();
   return run_program(program, arguments, options);
 }
@@ -295,7 +294,8 @@ TEST(WriteFailures, ACutProgramIsStatusEightAndKeepsWhatWasWritten) {
   EXPECT_EQ(result.status, 8);
   EXPECT_EQ(result.out, crlf("ORG=8100H , Load byte size=64H  ,Run address=8100H \n"));
   EXPECT_EQ(result.err, crlf(WORK_BANNER + "Error: can't write program data[out.bin] \n"));
-  EXPECT_EQ(files_in(folder), (Files{{"prog.com", HUNDRED_BYTES}, {"out.bin", "\xFE\x00\x81\x64\x00\x00\x81\x5A\x5A\x5A"s}}));
+  EXPECT_EQ(
+      files_in(folder), (Files{{"prog.com", HUNDRED_BYTES}, {"out.bin", "\xFE\x00\x81\x64\x00\x00\x81\x5A\x5A\x5A"s}}));
 }
 
 TEST(WriteFailures, TheInputSurvivesAFailedRewriteOfItself) {
@@ -311,8 +311,8 @@ TEST(WriteFailures, TheInputSurvivesAFailedRewriteOfItself) {
 
 // Another name of the same file counts as the input itself: a failed write through it leaves
 // the input as it was, and no temporary file behind. The caller has made the other name.
-void expect_input_survives_failed_rewrite_through(const TemporaryFolder& folder, const std::string& output,
-                                                  const Files& intact) {
+void expect_input_survives_failed_rewrite_through(
+    const TemporaryFolder& folder, const std::string& output, const Files& intact) {
   RunOptions options;
   options.file_size_limit = 10;
   RunResult result = run_in(folder, "fennawicka", {"prog.bin", output}, options);
@@ -325,8 +325,8 @@ TEST(WriteFailures, TheInputSurvivesAFailedRewriteThroughAHardLink) {
   TemporaryFolder folder;
   create_files(folder, {{"prog.bin", HUNDRED_BYTES}});
   std::filesystem::create_hard_link(folder.file("prog.bin"), folder.file("link.bin"));
-  expect_input_survives_failed_rewrite_through(folder, "link.bin",
-                                               {{"prog.bin", HUNDRED_BYTES}, {"link.bin", HUNDRED_BYTES}});
+  expect_input_survives_failed_rewrite_through(
+      folder, "link.bin", {{"prog.bin", HUNDRED_BYTES}, {"link.bin", HUNDRED_BYTES}});
 }
 
 TEST(WriteFailures, OnWindowsTheInputSurvivesAFailedRewriteThroughANameDifferingInCase) {
@@ -380,13 +380,13 @@ TEST(Inputs, AShortReadIsStatusEightAndTouchesNoOutput) {
   };
   const Files before = source_and("prog.bin", "old");
   for (const ReadFault& c : {ReadFault{"read:retval=0", "fennawicka", "Error: can't read data.6 bytes[prog.com] \n"},
-                             ReadFault{"read:error=EIO", "fennawick", "エラー: 6バイトのデータが読み込めません。[prog.com]\n"}}) {
+           ReadFault{"read:error=EIO", "fennawick", "エラー: 6バイトのデータが読み込めません。[prog.com]\n"}}) {
     TemporaryFolder folder;
     create_files(folder, before);
     RunOptions options;
     options.directory = folder.path();
-    std::vector<std::string> strace_options = {"-P", folder.file("prog.com"), "-e", "trace=read",
-                                               "-e", std::string("inject=") + c.injected};
+    std::vector<std::string> strace_options = {
+        "-P", folder.file("prog.com"), "-e", "trace=read", "-e", std::string("inject=") + c.injected};
     RunResult result = run_program_under_strace(strace_options, c.program, {"prog.com"}, options);
     EXPECT_EQ(result.status, 8) << c.injected;
     EXPECT_EQ(result.out, "") << c.injected;
@@ -415,8 +415,8 @@ TEST(Streams, ARedirectedReportHoldsNoBanner) {
   RunResult result = run_in(folder, "fennawick", {"-b", "prog.com"}, options);
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(read_file(folder.file("report.txt")),
-            crlf("ORG=8100H , Load byte size=6H  ,Run address=8100H \n"
-                 "write jump initial address[87f6H] for BDS C+MSX-BASIC fixed C.CCC\noutput [prog.bin]\n"));
+      crlf("ORG=8100H , Load byte size=6H  ,Run address=8100H \n"
+           "write jump initial address[87f6H] for BDS C+MSX-BASIC fixed C.CCC\noutput [prog.bin]\n"));
   EXPECT_EQ(result.err, crlf(WORK_BANNER));
 }
 
@@ -470,8 +470,9 @@ TEST(Streams, StandardOutputAsTheOutputHoldsTheBloadFileAlone) {
     options.append_output = c.append;
     RunResult result = run_in(folder, "fennawicka", c.arguments, options);
     EXPECT_EQ(c.standard_output ? read_file(folder.file(c.standard_output)) : result.out, HEADER + PROGRAM) << c.name;
-    EXPECT_EQ(result.err,
-              crlf(WORK_BANNER + report("8100H , Load byte size=6H  ,Run address=8100H ", c.arguments.back()))) << c.name;
+    EXPECT_EQ(
+        result.err, crlf(WORK_BANNER + report("8100H , Load byte size=6H  ,Run address=8100H ", c.arguments.back())))
+        << c.name;
     EXPECT_EQ(result.status, 0) << c.name;
   }
 }
@@ -528,8 +529,8 @@ TEST(OutputNames, DoubleByteCharactersCountWholeOnEveryBuild) {
     RunOptions options;
     options.environment = code_page_932.environment();
     RunResult result = run_in(folder, "fennawicka", c.arguments, options);
-    EXPECT_EQ(result.out, crlf("ORG=8100H , Load byte size=6H  ,Run address=8100H \noutput [") +
-                              name_as_printed(c.output) + "]\r\n")
+    EXPECT_EQ(result.out,
+        crlf("ORG=8100H , Load byte size=6H  ,Run address=8100H \noutput [") + name_as_printed(c.output) + "]\r\n")
         << c.output;
     EXPECT_EQ(result.status, 0) << c.output;
     Files expected = {{"prog.com", PROGRAM}, {"予定.ソ", PROGRAM}, {c.output, HEADER + PROGRAM}};

@@ -95,15 +95,11 @@ static int apply_option(char letter, const char* value) {
       if (refuse_duplicate(options.extension_text != nullptr, letter) != 0) return -1;
       options.extension_text = value;
       return 0;
-    default:
-      print_message(STANDARD_ERROR, invalid_option, letter);
-      return -1;
+    default: print_message(STANDARD_ERROR, invalid_option, letter); return -1;
   }
 }
 
-int take_file_names(int argc, char* argv[]) {
-  return walk_arguments(argc, argv, record_file_name, pass_over_option);
-}
+int take_file_names(int argc, char* argv[]) { return walk_arguments(argc, argv, record_file_name, pass_over_option); }
 
 int scan_options(int argc, char* argv[]) { return walk_arguments(argc, argv, pass_over_file_name, apply_option); }
 

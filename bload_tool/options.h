@@ -22,14 +22,14 @@ struct HexOption {
 // What the command line asks for: the option scan and the positional pass fill the first
 // part, the value checks and the settling of the output name the two texts.
 struct FennawickOptions {
-  HexOption org;                  // -o: load address
-  HexOption size;                 // -s: load size written into the header
-  HexOption run;                  // -r: run address
-  HexOption jump;                 // -j: target of a JP over the first bytes
-  bool bds_c_jump_requested;      // -b: the jump into the BDS C start-up
-  const char* extension_text;     // -k: the text as given; nullptr when -k was not given
-  const char* input_name;         // first file name; nullptr when there is none
-  const char* given_output_name;  // second file name; nullptr when there is none
+  HexOption org;                                 // -o: load address
+  HexOption size;                                // -s: load size written into the header
+  HexOption run;                                 // -r: run address
+  HexOption jump;                                // -j: target of a JP over the first bytes
+  bool bds_c_jump_requested;                     // -b: the jump into the BDS C start-up
+  const char* extension_text;                    // -k: the text as given; nullptr when -k was not given
+  const char* input_name;                        // first file name; nullptr when there is none
+  const char* given_output_name;                 // second file name; nullptr when there is none
   char output_extension[OUTPUT_EXTENSION_SIZE];  // the -k text once its length is checked
   char output_name[OUTPUT_NAME_SIZE];            // the output name when it is built from another
 };

@@ -39,7 +39,7 @@ struct CommandLineCase {
   int names_result;  // of the positional pass
   int scan_result;   // of the option scan, made only after a clean positional pass
   std::string state;
-  std::string err;   // UTF-8, before the conversion the console applies
+  std::string err;  // UTF-8, before the conversion the console applies
 };
 
 void PrintTo(const CommandLineCase& c, std::ostream* out) { *out << c.name; }
@@ -72,33 +72,30 @@ TEST_P(CommandLine, TakesFileNamesThenOptions) {
 
 using std::string_literals::operator""s;
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, CommandLine,
-    ::testing::Values(
-        CommandLineCase{"NoOptions", {"prog.com"}, 0, 0, "in=prog.com out=none", ""},
-        CommandLineCase{"AttachedValues",
-                        {"-o8A00", "-sffb", "-r9b00", "-j9000", "-kROM", "prog.com", "out.bin"}, 0, 0,
-                        "in=prog.com out=out.bin -o8a00 -sffb -r9b00 -j9000 -k[ROM]", ""},
-        CommandLineCase{"OptionsAfterTheNames", {"prog.com", "out.bin", "-o8A00"}, 0, 0,
-                        "in=prog.com out=out.bin -o8a00", ""},
+INSTANTIATE_TEST_SUITE_P(Cases, CommandLine,
+    ::testing::Values(CommandLineCase{"NoOptions", {"prog.com"}, 0, 0, "in=prog.com out=none", ""},
+        CommandLineCase{"AttachedValues", {"-o8A00", "-sffb", "-r9b00", "-j9000", "-kROM", "prog.com", "out.bin"}, 0, 0,
+            "in=prog.com out=out.bin -o8a00 -sffb -r9b00 -j9000 -k[ROM]", ""},
+        CommandLineCase{
+            "OptionsAfterTheNames", {"prog.com", "out.bin", "-o8A00"}, 0, 0, "in=prog.com out=out.bin -o8a00", ""},
         CommandLineCase{"ValueTakesTheWholeRest", {"-o8A00b", "prog.com"}, 0, 0, "in=prog.com out=none -o8a00b", ""},
-        CommandLineCase{"NegativeValueIsKeptForTheChecks", {"-rFFFFFFFF", "prog.com"}, 0, 0,
-                        "in=prog.com out=none -rffffffff", ""},
+        CommandLineCase{
+            "NegativeValueIsKeptForTheChecks", {"-rFFFFFFFF", "prog.com"}, 0, 0, "in=prog.com out=none -rffffffff", ""},
         // A value letter that ends its argument.
         CommandLineCase{"DetachedValueIsNotAFileName", {"-o", "8A00", "prog.com", "out.bin"}, 0, 0,
-                        "in=prog.com out=out.bin -o8a00", ""},
+            "in=prog.com out=out.bin -o8a00", ""},
         CommandLineCase{"DetachedExtension", {"-k", "ROM", "prog.com"}, 0, 0, "in=prog.com out=none -k[ROM]", ""},
         CommandLineCase{"LastArgumentStaysTheFileName", {"-o", "prog.com"}, 0, 0, "in=prog.com out=none -o0", ""},
         CommandLineCase{"LastValueLetterReadsZero", {"prog.com", "-o"}, 0, 0, "in=prog.com out=none -o0", ""},
-        CommandLineCase{"OptionAfterIsScannedInItsTurn", {"-o", "-N", "prog.com"}, 0, 0,
-                        "in=prog.com out=none -o0 Japanese", ""},
-        CommandLineCase{"LastOptionAfterIsScannedToo", {"prog.com", "-o", "-N"}, 0, 0,
-                        "in=prog.com out=none -o0 Japanese", ""},
+        CommandLineCase{
+            "OptionAfterIsScannedInItsTurn", {"-o", "-N", "prog.com"}, 0, 0, "in=prog.com out=none -o0 Japanese", ""},
+        CommandLineCase{
+            "LastOptionAfterIsScannedToo", {"prog.com", "-o", "-N"}, 0, 0, "in=prog.com out=none -o0 Japanese", ""},
         CommandLineCase{"EmptyExtension", {"prog.com", "out.x", "-k"}, 0, 0, "in=prog.com out=out.x -k[]", ""},
         CommandLineCase{"ANameBeforeTheLastIsTakenAsTheValue", {"-k", "prog.com", "out.x"}, 0, 0,
-                        "in=out.x out=none -k[prog.com]", ""},
-        CommandLineCase{"ValueLetterAtTheEndOfAChain", {"-bo", "8A00", "prog.com"}, 0, 0,
-                        "in=prog.com out=none -o8a00 -b", ""},
+            "in=out.x out=none -k[prog.com]", ""},
+        CommandLineCase{
+            "ValueLetterAtTheEndOfAChain", {"-bo", "8A00", "prog.com"}, 0, 0, "in=prog.com out=none -o8a00 -b", ""},
         // Letters after A, N and b.
         CommandLineCase{"LettersChain", {"-Nbo8A00", "prog.com"}, 0, 0, "in=prog.com out=none -o8a00 -b Japanese", ""},
         CommandLineCase{"ANonLetterEndsTheArgument", {"-N1b", "prog.com"}, 0, 0, "in=prog.com out=none Japanese", ""},
@@ -107,28 +104,27 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLineCase{"EmptyNameIsAFileName", {"", "out.bin"}, 0, 0, "in= out=out.bin", ""},
         CommandLineCase{"OnlyOptions", {"-N", "-o8A00"}, 0, 0, "in=none out=none -o8a00 Japanese", ""},
         // Failures.
-        CommandLineCase{"ThirdFileName", {"-N", "a.com", "b.bin", "c.bin"}, -1, 0,
-                        "in=a.com out=b.bin", ""},
-        CommandLineCase{"ThirdAfterADetachedValue", {"-o", "8A00", "a.com", "b.bin", "c.bin"}, -1, 0,
-                        "in=a.com out=b.bin", ""},
+        CommandLineCase{"ThirdFileName", {"-N", "a.com", "b.bin", "c.bin"}, -1, 0, "in=a.com out=b.bin", ""},
+        CommandLineCase{
+            "ThirdAfterADetachedValue", {"-o", "8A00", "a.com", "b.bin", "c.bin"}, -1, 0, "in=a.com out=b.bin", ""},
         CommandLineCase{"DuplicateValue", {"-o8100", "-o8200", "a.com"}, 0, -1, "in=a.com out=none -o8100",
-                        "Error: duplicate '-o' option\n"},
+            "Error: duplicate '-o' option\n"},
         CommandLineCase{"DuplicateExtension", {"-k", "x", "-kROM", "a.com"}, 0, -1, "in=a.com out=none -k[x]",
-                        "Error: duplicate '-k' option\n"},
+            "Error: duplicate '-k' option\n"},
         CommandLineCase{"DuplicateInJapanese", {"-N", "-j1", "-j", "a.com"}, 0, -1, "in=a.com out=none -j1 Japanese",
-                        "エラー: -j オプションが重複。\n"},
+            "エラー: -j オプションが重複。\n"},
         CommandLineCase{"InvalidLetterStopsTheScan", {"-x", "-N", "a.com"}, 0, -1, "in=a.com out=none",
-                        "Error: Invalid option '-x'\n"},
+            "Error: Invalid option '-x'\n"},
         CommandLineCase{"InvalidLetterAfterLanguage", {"-N", "-x", "a.com"}, 0, -1, "in=a.com out=none Japanese",
-                        "エラー: 存在しないオプションです。'-x'\n"},
-        CommandLineCase{"InvalidLetterInAChain", {"-bz", "a.com"}, 0, -1, "in=a.com out=none -b",
-                        "Error: Invalid option '-z'\n"},
-        CommandLineCase{"LettersAreCaseSensitive", {"-O8A00", "a.com"}, 0, -1, "in=a.com out=none",
-                        "Error: Invalid option '-O'\n"},
-        CommandLineCase{"LoneMinusIsTheLetterNul", {"-", "a.com"}, 0, -1, "in=a.com out=none",
-                        "Error: Invalid option '-\0'\n"s},
+            "エラー: 存在しないオプションです。'-x'\n"},
+        CommandLineCase{
+            "InvalidLetterInAChain", {"-bz", "a.com"}, 0, -1, "in=a.com out=none -b", "Error: Invalid option '-z'\n"},
+        CommandLineCase{
+            "LettersAreCaseSensitive", {"-O8A00", "a.com"}, 0, -1, "in=a.com out=none", "Error: Invalid option '-O'\n"},
+        CommandLineCase{
+            "LoneMinusIsTheLetterNul", {"-", "a.com"}, 0, -1, "in=a.com out=none", "Error: Invalid option '-\0'\n"s},
         CommandLineCase{"MinusValueIsScannedAsOptions", {"-j", "-5", "a.com"}, 0, -1, "in=a.com out=none -j0",
-                        "Error: Invalid option '-5'\n"}),
+            "Error: Invalid option '-5'\n"}),
     [](const ::testing::TestParamInfo<CommandLineCase>& info) { return info.param.name; });
 
 }  // namespace

@@ -63,8 +63,8 @@ int derive_output_name(char* name, std::size_t size, const char* extension) {
   return 0;
 }
 
-const char* settle_output_name(const char* given, const char* input, const char* extension, char* buffer,
-                               std::size_t capacity) {
+const char* settle_output_name(
+    const char* given, const char* input, const char* extension, char* buffer, std::size_t capacity) {
   bool derive_from_input = given == nullptr || given[0] == '\0';
   if (!derive_from_input && extension[0] == '\0') return given;
   if (copy_text(buffer, capacity, derive_from_input ? input : given) != 0) return nullptr;

@@ -40,8 +40,8 @@ int derive_output_name(char* name, std::size_t size, const char* extension);
 // or an empty one, the buffer holds the input name with the extension text, or ".bin", in
 // place of its own; an empty input name stays empty. Returns the name, or nullptr when the name
 // to be built would not fit the buffer's capacity: a name is never cut short.
-const char* settle_output_name(const char* given, const char* input, const char* extension, char* buffer,
-                               std::size_t capacity);
+const char* settle_output_name(
+    const char* given, const char* input, const char* extension, char* buffer, std::size_t capacity);
 
 // The check of an address or size option: 0 to FFFEH are taken, FFFFH and above are not.
 enum AddressCheck { ADDRESS_TAKEN, ADDRESS_BELOW_ZERO, ADDRESS_ABOVE_LIMIT };

@@ -14,17 +14,31 @@ TEST(ParseHex, ReadsEveryTextAsANumber) {
     const char* text;
     std::int32_t value;
   } cases[] = {
-      {"", 0},           {"20A", 0x20A},          {"ffb", 0xFFB},        {"5ca", 0x5CA},
-      {"5CA", 0x5CA},    {"1G", 0x10},            {"8100H", 0x81000},    {"0x1F", 0x1F},
-      {"10000", 0x10000}, {"FFFFFFFF", -1},       {"80000000", INT32_MIN}, {"123456789", 0x23456789},
-      {"-1", 1},         {"\xFF" "1", 1},         {"zz", 0},
+      {"", 0},
+      {"20A", 0x20A},
+      {"ffb", 0xFFB},
+      {"5ca", 0x5CA},
+      {"5CA", 0x5CA},
+      {"1G", 0x10},
+      {"8100H", 0x81000},
+      {"0x1F", 0x1F},
+      {"10000", 0x10000},
+      {"FFFFFFFF", -1},
+      {"80000000", INT32_MIN},
+      {"123456789", 0x23456789},
+      {"-1", 1},
+      {"\xFF"
+       "1",
+          1},
+      {"zz", 0},
   };
   for (const auto& c : cases) EXPECT_EQ(parse_hex(c.text), c.value) << '"' << c.text << '"';
 }
 
 TEST(IsOptionLetter, AcceptsOnlyTheTwoAlphabets) {
   for (int c : std::initializer_list<int>{'A', 'Z', 'a', 'z', 'b', 'N'}) EXPECT_TRUE(is_option_letter(c)) << c;
-  for (int c : std::initializer_list<int>{0x40, 0x5B, 0x60, 0x7B, '0', 0, 0x80, 0xFF, -1}) EXPECT_FALSE(is_option_letter(c)) << c;
+  for (int c : std::initializer_list<int>{0x40, 0x5B, 0x60, 0x7B, '0', 0, 0x80, 0xFF, -1})
+    EXPECT_FALSE(is_option_letter(c)) << c;
   EXPECT_TRUE(is_option_letter(0x100 + 'A')) << "only the low eight bits count";
 }
 
@@ -55,16 +69,15 @@ TEST_P(DeriveOutputName, ReplacesTheLastExtension) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, DeriveOutputName,
-                         ::testing::Values(Derivation{"prog.hex", "", "prog.bin"}, Derivation{"prog.hex", "COM", "prog.COM"},
-                                           Derivation{"prog.hex", ".COM", "prog.COM"}, Derivation{"prog.hex", "..", "prog.."},
-                                           Derivation{"a.b.hex", "", "a.b.bin"}, Derivation{"dir.old/prog", "", "dir.old/prog.bin"},
-                                           Derivation{"dir.old\\prog", "", "dir.old\\prog.bin"}, Derivation{"prog.", "", "prog.bin"},
-                                           Derivation{".hex", "", ".bin"}, Derivation{"dir/", "", "dir/.bin"},
-                                           Derivation{"prog", "", "prog.bin"},
-                                           // Names here are UTF-8, never Shift-JIS: a byte 5CH stops the scan
-                                           // like "\" wherever it stands (the Windows build steps over the
-                                           // double-byte characters of its code page instead).
-                                           Derivation{"a.\x83\x5C", "", "a.\x83\x5C.bin"}));
+    ::testing::Values(Derivation{"prog.hex", "", "prog.bin"}, Derivation{"prog.hex", "COM", "prog.COM"},
+        Derivation{"prog.hex", ".COM", "prog.COM"}, Derivation{"prog.hex", "..", "prog.."},
+        Derivation{"a.b.hex", "", "a.b.bin"}, Derivation{"dir.old/prog", "", "dir.old/prog.bin"},
+        Derivation{"dir.old\\prog", "", "dir.old\\prog.bin"}, Derivation{"prog.", "", "prog.bin"},
+        Derivation{".hex", "", ".bin"}, Derivation{"dir/", "", "dir/.bin"}, Derivation{"prog", "", "prog.bin"},
+        // Names here are UTF-8, never Shift-JIS: a byte 5CH stops the scan
+        // like "\" wherever it stands (the Windows build steps over the
+        // double-byte characters of its code page instead).
+        Derivation{"a.\x83\x5C", "", "a.\x83\x5C.bin"}));
 
 TEST(DeriveOutputNameLimits, RefusesAnEmptyNameAndANameThatWouldNotFit) {
   char empty[8] = "";
@@ -109,17 +122,16 @@ TEST_P(SettleOutputName, KeepsAGivenNameOrBuildsOneThatFits) {
   EXPECT_EQ(name, stands_as_given ? s.given : buffer) << "a given name is used where it stands";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Names, SettleOutputName,
+INSTANTIATE_TEST_SUITE_P(Names, SettleOutputName,
     ::testing::Values(Settling{nullptr, "prog.hex", "", "prog.bin"}, Settling{"", "prog.hex", "COM", "prog.COM"},
-                      Settling{"out.img", "prog.hex", "", "out.img"}, Settling{"out.img", "prog.hex", "COM", "out.COM"},
-                      // A given name that stands is not copied, so no buffer limits it.
-                      Settling{"a-name-longer-than-the-buffer.x", "prog.hex", "", "a-name-longer-than-the-buffer.x"},
-                      Settling{nullptr, "", "COM", ""},  // opening the empty name then fails
-                      Settling{nullptr, "abcdefg.hex", "", "abcdefg.bin"},    // 11 characters fit
-                      Settling{nullptr, "abcdefgh.h", "", nullptr},           // 12 do not
-                      Settling{nullptr, "a-long-input-name", "", nullptr},   // too long to copy
-                      Settling{"out.img", "prog.hex", "ABCDEFGHIJ", nullptr}));
+        Settling{"out.img", "prog.hex", "", "out.img"}, Settling{"out.img", "prog.hex", "COM", "out.COM"},
+        // A given name that stands is not copied, so no buffer limits it.
+        Settling{"a-name-longer-than-the-buffer.x", "prog.hex", "", "a-name-longer-than-the-buffer.x"},
+        Settling{nullptr, "", "COM", ""},                     // opening the empty name then fails
+        Settling{nullptr, "abcdefg.hex", "", "abcdefg.bin"},  // 11 characters fit
+        Settling{nullptr, "abcdefgh.h", "", nullptr},         // 12 do not
+        Settling{nullptr, "a-long-input-name", "", nullptr},  // too long to copy
+        Settling{"out.img", "prog.hex", "ABCDEFGHIJ", nullptr}));
 
 TEST(SettleOutputNameInPlace, TheGivenNameMayBeTheBufferItself) {
   char buffer[9] = "out.img";
@@ -138,9 +150,9 @@ TEST(CheckAddress, TakesZeroToFFFEH) {
   const struct {
     std::int32_t value;
     AddressCheck check;
-  } cases[] = {{0, ADDRESS_TAKEN},          {0xFFFE, ADDRESS_TAKEN},      {0xFFFF, ADDRESS_ABOVE_LIMIT},
-               {0x10000, ADDRESS_ABOVE_LIMIT}, {INT32_MAX, ADDRESS_ABOVE_LIMIT}, {-1, ADDRESS_BELOW_ZERO},
-               {INT32_MIN, ADDRESS_BELOW_ZERO}};
+  } cases[] = {{0, ADDRESS_TAKEN}, {0xFFFE, ADDRESS_TAKEN}, {0xFFFF, ADDRESS_ABOVE_LIMIT},
+      {0x10000, ADDRESS_ABOVE_LIMIT}, {INT32_MAX, ADDRESS_ABOVE_LIMIT}, {-1, ADDRESS_BELOW_ZERO},
+      {INT32_MIN, ADDRESS_BELOW_ZERO}};
   for (const auto& c : cases) EXPECT_EQ(check_address(c.value), c.check) << std::hex << c.value;
 }
 

@@ -45,12 +45,13 @@ void print_language_help(void) {
 }
 
 void print_version_banner(const ToolIdentity& tool) {
-  console_print(STANDARD_OUTPUT, "\n     tov %s ver %s for %s %s\n", tool.name, tool.version, PLATFORM_NAME, AUTHOR_NOTICE);
+  console_print(
+      STANDARD_OUTPUT, "\n     tov %s ver %s for %s %s\n", tool.name, tool.version, PLATFORM_NAME, AUTHOR_NOTICE);
 }
 
 void print_work_banner(const ToolIdentity& tool) {
-  console_print(STANDARD_ERROR, "\ttov %s   ver%s   for %s\n\t\t\t%s\n", tool.name, tool.version, PLATFORM_NAME,
-                AUTHOR_NOTICE);
+  console_print(
+      STANDARD_ERROR, "\ttov %s   ver%s   for %s\n\t\t\t%s\n", tool.name, tool.version, PLATFORM_NAME, AUTHOR_NOTICE);
 }
 
 }  // namespace toolset

@@ -5,7 +5,7 @@
 namespace toolset {
 
 int start_output(OutputStep* step, const char* name, const char* input_name, const MessagePair& cannot_open,
-                 const ToolIdentity& tool) {
+    const ToolIdentity& tool) {
   step->name = name;
   switch (output_file_create(&step->file, name, input_name)) {
     case OUTPUT_CREATED: break;

@@ -29,7 +29,7 @@ struct OutputStep {
 // when the file is standard output itself, so that the file or pipe holds the product alone;
 // then the work banner is written: 0.
 int start_output(OutputStep* step, const char* name, const char* input_name, const MessagePair& cannot_open,
-                 const ToolIdentity& tool);
+    const ToolIdentity& tool);
 
 // Writes length bytes into the output: 0. When not all of them reach it (always for a
 // negative length), the output is abandoned (output_file_abandon) and the failure reported:

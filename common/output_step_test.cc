@@ -41,7 +41,9 @@ TEST_F(OutputStepTest, WritesThePiecesInOrderThenReportsTheName) {
   EXPECT_EQ(write_output_bytes(&step_, "", 0, {STANDARD_ERROR, FAILED}), 0);
   EXPECT_EQ(write_output_bytes(&step_, "abc", 3, {STANDARD_ERROR, FAILED}), 0);
   EXPECT_EQ(complete_output(&step_, {STANDARD_ERROR, FAILED}), 0);
-  EXPECT_EQ(read_file(output), "\xFE\x01" "abc");
+  EXPECT_EQ(read_file(output),
+      "\xFE\x01"
+      "abc");
   EXPECT_EQ(out(), "output [" + output + "]\r\n");
   EXPECT_EQ(streams_.err(), WORK_BANNER);
 }

@@ -23,7 +23,8 @@ struct Sample {
 };
 
 // ...and as the build converted them.
-#define JAPANESE_TEXT(shift_jis, utf8) {shift_jis, sizeof shift_jis - 1}, {utf8, sizeof utf8 - 1}
+#define JAPANESE_TEXT(shift_jis, utf8) \
+  {shift_jis, sizeof shift_jis - 1}, { utf8, sizeof utf8 - 1 }
 #define SAMPLE(name, text) Sample{#name, {name##_as_written, sizeof name##_as_written - 1}, text},
 const Sample samples[] = {
 #include "shift_jis_conversion_test_texts.inc"

@@ -32,13 +32,12 @@ void check_value(const HexOption& option, std::uint16_t passed, std::uint16_t fa
     if (passed != fallback) fail(name + " not given, yet its value was changed");
     return;
   }
-  if (option.value < 0 || option.value >= VALUE_LIMIT) fail(name + " value " + std::to_string(option.value) + " passed");
+  if (option.value < 0 || option.value >= VALUE_LIMIT)
+    fail(name + " value " + std::to_string(option.value) + " passed");
   if (passed != static_cast<std::uint16_t>(option.value)) fail(name + " value not passed on as given");
 }
 
-bool no_output_name_given() {
-  return options.given_output_name == nullptr || options.given_output_name[0] == '\0';
-}
+bool no_output_name_given() { return options.given_output_name == nullptr || options.given_output_name[0] == '\0'; }
 
 bool output_name_is_derived() {
   return no_output_name_given() || (options.extension_text != nullptr && options.extension_text[0] != '\0');
@@ -72,11 +71,11 @@ bool values_in_range() {
 int toolset::fennawick::write_bload_file(const BloadRequest& request) {
   builder_called = true;
   check(options.input_name != nullptr && request.input_name == options.input_name,
-        "the builder was not given the input name");
-  check(std::strlen(options.output_extension) < OUTPUT_EXTENSION_SIZE,
-        "the -k text is not terminated inside its buffer");
+      "the builder was not given the input name");
+  check(
+      std::strlen(options.output_extension) < OUTPUT_EXTENSION_SIZE, "the -k text is not terminated inside its buffer");
   check(options.extension_text == nullptr || std::strcmp(options.output_extension, options.extension_text) == 0,
-        "the -k text was not taken as given");
+      "the -k text was not taken as given");
   check(!output_name_must_be_refused(), "an output name longer than its buffer was built");
   std::string expected = expected_output_name();
   if (expected != request.output_name) {
@@ -88,7 +87,7 @@ int toolset::fennawick::write_bload_file(const BloadRequest& request) {
   check_value(options.jump, request.jump_target, 0, "j");
   check(request.load_size_given == options.size.given && request.jump_given == options.jump.given &&
             request.bds_c_jump == options.bds_c_jump_requested,
-        "an option's flag was not passed on");
+      "an option's flag was not passed on");
   return BUILDER_STATUS;
 }
 

@@ -24,7 +24,7 @@ void check_bounds_match_image(std::int32_t lowest, std::int32_t highest) {
   std::size_t above = nothing_stored ? MEMORY_IMAGE_SIZE : static_cast<std::size_t>(highest) + 1;
   check(std::memcmp(memory_image, zeros, below) == 0 &&
             std::memcmp(memory_image + above, zeros, MEMORY_IMAGE_SIZE - above) == 0,
-        "an image byte outside the bounds is set");
+      "an image byte outside the bounds is set");
 }
 
 }  // namespace
@@ -47,6 +47,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
          std::to_string(expected.lowest) + ".." + std::to_string(expected.highest));
   }
   check(std::memcmp(memory_image, expected.image.data(), MEMORY_IMAGE_SIZE) == 0,
-        "image differs from what the record rules give");
+      "image differs from what the record rules give");
   return 0;
 }

@@ -34,7 +34,7 @@ unsigned char toolset::quilmore::memory_image[MEMORY_IMAGE_SIZE];
 HexResult toolset::quilmore::read_intel_hex(const char* name, std::int32_t*, std::int32_t*) {
   check(std::strlen(options.output_name) < OUTPUT_NAME_SIZE &&
             std::strlen(options.output_extension) < OUTPUT_EXTENSION_SIZE,
-        "a text of the scan is not terminated inside its buffer");
+      "a text of the scan is not terminated inside its buffer");
   reader_call = ReaderCall{true, name, options.output_name, options.output_extension};
   return HEX_CANNOT_OPEN;
 }

@@ -122,15 +122,14 @@ TEST_P(CheckRecord, GivesKindAddressAndDataOfASoundLine) {
   EXPECT_EQ(streams.err() + streams.out(), "") << "checking prints nothing";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Lines, CheckRecord,
+INSTANTIATE_TEST_SUITE_P(Lines, CheckRecord,
     ::testing::Values(SoundRecord{":02010000AABB98\n", DATA_RECORD, 0x0100, 0, "\xAA\xBB"},
-                      SoundRecord{":02010000AABB98 ; comment\xff", DATA_RECORD, 0x0100, 0, "\xAA\xBB"},
-                      SoundRecord{":00123400BA", DATA_RECORD, 0x1234, 0, ""},
-                      SoundRecord{":02FFFF00556645", DATA_RECORD, 0xFFFF, 0, "\x55\x66"},  // beyond FFFFH: the reader's to refuse
-                      SoundRecord{":00000001FF", END_OF_FILE_RECORD, 0, 0, ""},
-                      SoundRecord{":020000021000EC", SEGMENT_RECORD, 0, 0x1000, std::string("\x10\x00", 2)},
-                      SoundRecord{":020000020FFFEE", SEGMENT_RECORD, 0, 0x0FFF, "\x0F\xFF"}));
+        SoundRecord{":02010000AABB98 ; comment\xff", DATA_RECORD, 0x0100, 0, "\xAA\xBB"},
+        SoundRecord{":00123400BA", DATA_RECORD, 0x1234, 0, ""},
+        SoundRecord{":02FFFF00556645", DATA_RECORD, 0xFFFF, 0, "\x55\x66"},  // beyond FFFFH: the reader's to refuse
+        SoundRecord{":00000001FF", END_OF_FILE_RECORD, 0, 0, ""},
+        SoundRecord{":020000021000EC", SEGMENT_RECORD, 0, 0x1000, std::string("\x10\x00", 2)},
+        SoundRecord{":020000020FFFEE", SEGMENT_RECORD, 0, 0x0FFF, "\x0F\xFF"}));
 
 // ---- Every result with the message it prints, from a one-line file ----
 
@@ -221,8 +220,8 @@ TEST_F(IntelHexTest, AFailedReadIsAnErrorNotAnEarlyEnd) {
   EXPECT_EQ(read_hex_input("/proc/self/mem", &lowest_, &highest_), HEX_CANNOT_READ);
   romanized_messages = 0;
   EXPECT_EQ(read_hex_input("/proc/self/mem", &lowest_, &highest_), HEX_CANNOT_READ);
-  EXPECT_EQ(err(), crlf("file cannot read[/proc/self/mem]\n") +
-                       crlf(sjis("ファイルが読み込めません。[/proc/self/mem]\n")));
+  EXPECT_EQ(
+      err(), crlf("file cannot read[/proc/self/mem]\n") + crlf(sjis("ファイルが読み込めません。[/proc/self/mem]\n")));
 }
 
 // ---- What a good file leaves in the image ----
@@ -287,9 +286,7 @@ TEST_F(IntelHexTest, TheTopOfMemoryIsReachableButNotCrossed) {
 }
 
 TEST_F(IntelHexTest, SegmentRecordsMoveTheFollowingDataAndZeroResetsThem) {
-  EXPECT_EQ(read(":020000020FFFEE\n" + record("01000F0077") + record("020000020000") +
-                 record("0100050066")),
-            HEX_OK);
+  EXPECT_EQ(read(":020000020FFFEE\n" + record("01000F0077") + record("020000020000") + record("0100050066")), HEX_OK);
   EXPECT_EQ(image(0xFFFF, 1), "\x77");
   EXPECT_EQ(image(0x0005, 1), "\x66");
   EXPECT_EQ(lowest_, 0x0005);

@@ -62,13 +62,13 @@ int scan_option_argument(int argc, char* argv[], int* index) {
   }
   bool input_file_follows = *index + 1 == argc - 1;
   switch (*option) {
-    case 's': set_address(&options.start_address, &options.start_given, option_value(argc, argv, index, option)); return 0;
+    case 's':
+      set_address(&options.start_address, &options.start_given, option_value(argc, argv, index, option));
+      return 0;
     case 'e': set_address(&options.end_address, &options.end_given, option_value(argc, argv, index, option)); return 0;
     case 'k': return set_extension(option_value(argc, argv, index, option));
     case 'o': return set_output_name(option_value(argc, argv, index, option), input_file_follows);
-    default:
-      print_message(STANDARD_ERROR, unknown_option_letter, *option);
-      return -1;
+    default: print_message(STANDARD_ERROR, unknown_option_letter, *option); return -1;
   }
 }
 

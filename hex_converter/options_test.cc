@@ -68,14 +68,11 @@ const std::string J = " Japanese";
 const std::string R = " romanized";
 const std::string EMPTY = "k=[] o=[]";
 
-INSTANTIATE_TEST_SUITE_P(
-    Values, ScanOptions,
-    ::testing::Values(
-        ScanCase{{"p.hex"}, 0, EMPTY + J, ""},
+INSTANTIATE_TEST_SUITE_P(Values, ScanOptions,
+    ::testing::Values(ScanCase{{"p.hex"}, 0, EMPTY + J, ""},
         ScanCase{{"-s20A", "-e5ca", "p.hex"}, 0, "s=20A e=5CA " + EMPTY + J, ""},
         ScanCase{{"-s", "100", "-e", "1FF", "p.hex"}, 0, "s=100 e=1FF " + EMPTY + J, ""},
-        ScanCase{{"-s", "p.hex"}, 0, "s=0 " + EMPTY + J, ""},
-        ScanCase{{"-e", "p.hex"}, 0, "e=0 " + EMPTY + J, ""},
+        ScanCase{{"-s", "p.hex"}, 0, "s=0 " + EMPTY + J, ""}, ScanCase{{"-e", "p.hex"}, 0, "e=0 " + EMPTY + J, ""},
         ScanCase{{"-s", "-e1FF", "p.hex"}, 0, "s=0 e=1FF " + EMPTY + J, ""},
         ScanCase{{"-s1", "-s2", "-sxyz", "-e3", "p.hex"}, 0, "s=0 e=3 " + EMPTY + J, ""},
         ScanCase{{"-sFFFFFFFF", "-e123456789", "p.hex"}, 0, "s=FFFFFFFF e=23456789 " + EMPTY + J, ""},
@@ -88,13 +85,10 @@ INSTANTIATE_TEST_SUITE_P(
         ScanCase{{"-oout.img", "-o", "p.hex"}, 0, "k=[] o=[out.img]" + J, ""},
         ScanCase{{"-oout.img", "-o", "-s1", "p.hex"}, 0, "s=1 " + EMPTY + J, ""},
         ScanCase{{"-s100", "-o", "-kCOM", "p.hex"}, 0, "s=100 k=[COM] o=[]" + J, ""},
-        ScanCase{{"-A", "p.hex"}, 0, EMPTY + R, ""},
-        ScanCase{{"-AN", "p.hex"}, 0, EMPTY + J, ""},
-        ScanCase{{"-NA", "p.hex"}, 0, EMPTY + R, ""},
-        ScanCase{{"-As20A", "p.hex"}, 0, "s=20A " + EMPTY + R, ""},
+        ScanCase{{"-A", "p.hex"}, 0, EMPTY + R, ""}, ScanCase{{"-AN", "p.hex"}, 0, EMPTY + J, ""},
+        ScanCase{{"-NA", "p.hex"}, 0, EMPTY + R, ""}, ScanCase{{"-As20A", "p.hex"}, 0, "s=20A " + EMPTY + R, ""},
         ScanCase{{"-ANAe", "5", "p.hex"}, 0, "e=5 " + EMPTY + R, ""},
-        ScanCase{{"-sA", "p.hex"}, 0, "s=A " + EMPTY + J, ""},
-        ScanCase{{"-A1s5", "p.hex"}, 0, EMPTY + R, ""},
+        ScanCase{{"-sA", "p.hex"}, 0, "s=A " + EMPTY + J, ""}, ScanCase{{"-A1s5", "p.hex"}, 0, EMPTY + R, ""},
         ScanCase{{"-A", "-N", "p.hex"}, 0, EMPTY + J, ""},
         // Refusals: the scan stops at the first faulty argument.
         ScanCase{{"prog.hex", "other.hex"}, -1, EMPTY + J, "存在しないオプションです。'prog.'\r\n\a"},

@@ -86,8 +86,8 @@ HexResult read_hex_input(const char* name, std::int32_t* lowest, std::int32_t* h
 }
 
 const char* output_name_for(const char* input_name) {
-  const char* name = settle_output_name(options.output_name, input_name, options.output_extension, options.output_name,
-                                        sizeof options.output_name);
+  const char* name = settle_output_name(
+      options.output_name, input_name, options.output_extension, options.output_name, sizeof options.output_name);
   if (name == nullptr) print_error(output_name_too_long);
   return name;
 }

@@ -127,18 +127,15 @@ TEST_P(HelpScreen, ShowsWhenNoInputFileIsNamedAndEndsWithStatus1) {
   EXPECT_EQ(result.status, 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    LastArgument, HelpScreen,
+INSTANTIATE_TEST_SUITE_P(LastArgument, HelpScreen,
     ::testing::Values(HelpCase{"quilmore", {}, JAPANESE}, HelpCase{"quilmorea", {}, ROMANIZED},
-                      HelpCase{"quilmore", {"-A"}, ROMANIZED}, HelpCase{"quilmorea", {"-N"}, JAPANESE},
-                      HelpCase{"quilmore", {"-"}, JAPANESE}, HelpCase{"quilmorea", {"-"}, ROMANIZED},
-                      HelpCase{"quilmorea", {"-Nxyz"}, JAPANESE}, HelpCase{"quilmore", {"-Axyz"}, ROMANIZED},
-                      HelpCase{"quilmore", {"-s100"}, JAPANESE}, HelpCase{"quilmorea", {"-x"}, ROMANIZED},
-                      HelpCase{"quilmore", {"-a"}, JAPANESE},
-                      HelpCase{"quilmore", {"-A", "-s100"}, JAPANESE},
-                      HelpCase{"quilmore", {"-s100", "-A"}, ROMANIZED},
-                      HelpCase{"quilmorea", {"prog.hex", "-N"}, JAPANESE},
-                      HelpCase{"quilmorea", {"-N", "prog.hex", "-AN"}, ROMANIZED}));
+        HelpCase{"quilmore", {"-A"}, ROMANIZED}, HelpCase{"quilmorea", {"-N"}, JAPANESE},
+        HelpCase{"quilmore", {"-"}, JAPANESE}, HelpCase{"quilmorea", {"-"}, ROMANIZED},
+        HelpCase{"quilmorea", {"-Nxyz"}, JAPANESE}, HelpCase{"quilmore", {"-Axyz"}, ROMANIZED},
+        HelpCase{"quilmore", {"-s100"}, JAPANESE}, HelpCase{"quilmorea", {"-x"}, ROMANIZED},
+        HelpCase{"quilmore", {"-a"}, JAPANESE}, HelpCase{"quilmore", {"-A", "-s100"}, JAPANESE},
+        HelpCase{"quilmore", {"-s100", "-A"}, ROMANIZED}, HelpCase{"quilmorea", {"prog.hex", "-N"}, JAPANESE},
+        HelpCase{"quilmorea", {"-N", "prog.hex", "-AN"}, ROMANIZED}));
 
 // ---- On terminals ----
 
@@ -177,7 +174,7 @@ TEST_F(Quilmore, EachStreamIsJudgedOnItsOwnAndPipesKeepShiftJisInEveryLocale) {
     RunOptions options = on_terminals(utf8_locale, output_terminal, !output_terminal);
     EXPECT_EQ(run("quilmore", {}, options).out, console_text(help_text("quilmore", JAPANESE), output_terminal));
     EXPECT_EQ(run("quilmore", {"nosuch.hex"}, options).err,
-              console_text("ファイルが開けません。[nosuch.hex]\n", !output_terminal));
+        console_text("ファイルが開けません。[nosuch.hex]\n", !output_terminal));
   }
   for (const LocaleCase& locale : TERMINAL_LOCALES) {
     RunOptions pipes = on_terminals(locale, false, false);
@@ -193,7 +190,8 @@ TEST_F(Quilmore, OnAWindowsConsoleJapaneseTextsShowWhateverItsCodePage) {
   // each piece written, so the texts are looked for rather than compared whole.
   const LocaleCase& utf8_locale = TERMINAL_LOCALES.front();
   RunResult help = run("quilmore", {}, on_terminals(utf8_locale, true, false));
-  EXPECT_NE(help.out.find("インテルHEXファイルからバイナリファイルへのコンバーター\r\n"), std::string::npos) << help.out;
+  EXPECT_NE(help.out.find("インテルHEXファイルからバイナリファイルへのコンバーター\r\n"), std::string::npos)
+      << help.out;
   EXPECT_EQ(help.status, 1);
   RunResult missing = run("quilmore", {"nosuch.hex"}, on_terminals(utf8_locale, false, true));
   EXPECT_NE(missing.err.find("ファイルが開けません。["), std::string::npos) << missing.err;
@@ -255,35 +253,34 @@ TEST_P(Conversion, WritesTheRangeUnderTheSettledName) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    RangesAndNames, Conversion,
+INSTANTIATE_TEST_SUITE_P(RangesAndNames, Conversion,
     ::testing::Values(
         ConversionCase{{"prog.hex"}, "start=100 , ad_end=1FF  ,size=0x100 (256)", "prog.bin", pattern(0x100, 0x1FF)},
-        ConversionCase{{"-kCOM", "prog.hex"}, "start=100 , ad_end=1FF  ,size=0x100 (256)", "prog.COM",
-                       pattern(0x100, 0x1FF)},
-        ConversionCase{{"-k.com", "prog.hex"}, "start=100 , ad_end=1FF  ,size=0x100 (256)", "prog.com",
-                       pattern(0x100, 0x1FF)},
+        ConversionCase{
+            {"-kCOM", "prog.hex"}, "start=100 , ad_end=1FF  ,size=0x100 (256)", "prog.COM", pattern(0x100, 0x1FF)},
+        ConversionCase{
+            {"-k.com", "prog.hex"}, "start=100 , ad_end=1FF  ,size=0x100 (256)", "prog.com", pattern(0x100, 0x1FF)},
         ConversionCase{{"-o", "out.img", "prog.hex"}, "start=100 , ad_end=1FF  ,size=0x100 (256)", "out.img",
-                       pattern(0x100, 0x1FF)},
-        ConversionCase{{"-o", "out.img", "-kCOM", "prog.hex"}, "start=100 , ad_end=1FF  ,size=0x100 (256)",
-                       "out.COM", pattern(0x100, 0x1FF)},
+            pattern(0x100, 0x1FF)},
+        ConversionCase{{"-o", "out.img", "-kCOM", "prog.hex"}, "start=100 , ad_end=1FF  ,size=0x100 (256)", "out.COM",
+            pattern(0x100, 0x1FF)},
         ConversionCase{{"-oout.img", "-o", "prog.hex"}, "start=100 , ad_end=1FF  ,size=0x100 (256)", "out.img",
-                       pattern(0x100, 0x1FF)},
+            pattern(0x100, 0x1FF)},
         ConversionCase{{"-s100", "-oout.img", "-o", "-kCOM", "prog.hex"}, "start=100 , ad_end=1FF  ,size=0x100 (256)",
-                       "prog.COM", pattern(0x100, 0x1FF)},
+            "prog.COM", pattern(0x100, 0x1FF)},
         ConversionCase{{"-s0", "-eFF", "prog.hex"}, "start=0 , ad_end=FF  ,size=0x100 (256)", "prog.bin", zeros(256)},
         ConversionCase{{"-sF0", "-e10F", "prog.hex"}, "start=F0 , ad_end=10F  ,size=0x20 (32)", "prog.bin",
-                       zeros(16) + pattern(0x100, 0x10F)},
-        ConversionCase{{"-s1F0", "prog.hex"}, "start=1F0 , ad_end=1FF  ,size=0x10 (16)", "prog.bin",
-                       pattern(0x1F0, 0x1FF)},
-        ConversionCase{{"-e", "1a0", "prog.hex"}, "start=100 , ad_end=1A0  ,size=0xA1 (161)", "prog.bin",
-                       pattern(0x100, 0x1A0)},
-        ConversionCase{{"-s100", "-e100", "prog.hex"}, "start=100 , ad_end=100  ,size=0x1 (1)", "prog.bin",
-                       pattern(0x100, 0x100)},
+            zeros(16) + pattern(0x100, 0x10F)},
+        ConversionCase{
+            {"-s1F0", "prog.hex"}, "start=1F0 , ad_end=1FF  ,size=0x10 (16)", "prog.bin", pattern(0x1F0, 0x1FF)},
+        ConversionCase{
+            {"-e", "1a0", "prog.hex"}, "start=100 , ad_end=1A0  ,size=0xA1 (161)", "prog.bin", pattern(0x100, 0x1A0)},
+        ConversionCase{
+            {"-s100", "-e100", "prog.hex"}, "start=100 , ad_end=100  ,size=0x1 (1)", "prog.bin", pattern(0x100, 0x100)},
         ConversionCase{{"-s200", "prog.hex"}, "start=200 , ad_end=1FF  ,size=0x0 (0)", "prog.bin", ""},
         ConversionCase{{"-eFF", "prog.hex"}, "start=100 , ad_end=FF  ,size=0x0 (0)", "prog.bin", ""},
         ConversionCase{{"-s1FE", "-eFFFE", "prog.hex"}, "start=1FE , ad_end=FFFE  ,size=0xFE01 (65025)", "prog.bin",
-                       pattern(0x1FE, 0x1FF) + zeros(0xFFFE - 0x1FF)}));
+            pattern(0x1FE, 0x1FF) + zeros(0xFFFE - 0x1FF)}));
 
 TEST_F(Quilmore, TheWholeMemoryComesOutWhenTheDataFillIt) {
   write_file(in_folder("full.hex"), hex_file(0x0000, 0xFFFF));
@@ -336,13 +333,11 @@ TEST_F(Quilmore, NamesWithDoubleByteCharactersDeriveTheSameOutputOnEveryBuild) {
     std::string output;
   };
   const Case cases[] = {
-      {{"data.表"}, "data.bin"},
-      {{"予定.ソ"}, "予定.bin"},
-      {{"-kCOM", "能力.十"}, "能力.COM"},
+      {{"data.表"}, "data.bin"}, {{"予定.ソ"}, "予定.bin"}, {{"-kCOM", "能力.十"}, "能力.COM"},
       {{"-o", "表.ソ", "-kROM", "prog.hex"}, "表.ROM"},
-      {{"ｿ.hex"}, "ｿ.bin"},  // a single-byte katakana (BFH) leads no pair: the dot after it counts
+      {{"ｿ.hex"}, "ｿ.bin"},               // a single-byte katakana (BFH) leads no pair: the dot after it counts
       {{"予.表/申.十"}, "予.表/申.bin"},  // a real separator after such a character
-      {{"能/prog.bin"}, "能/prog.bin"},  // the input replaced, its temporary file made in that folder
+      {{"能/prog.bin"}, "能/prog.bin"},   // the input replaced, its temporary file made in that folder
   };
   for (const Case& c : cases) {
     TemporaryFolder folder;
@@ -392,15 +387,13 @@ TEST_P(ReversedRange, WritesNothingAndEndsWithStatus8) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    NegativeSizes, ReversedRange,
-    ::testing::Values(
-        ShortWriteCase{END_OF_FILE, {"case.hex"}, "start=FFFF , ad_end=0  ,size=0xFFFF0002 (-65534)"},
+INSTANTIATE_TEST_SUITE_P(NegativeSizes, ReversedRange,
+    ::testing::Values(ShortWriteCase{END_OF_FILE, {"case.hex"}, "start=FFFF , ad_end=0  ,size=0xFFFF0002 (-65534)"},
         ShortWriteCase{"", {"case.hex"}, "start=FFFF , ad_end=0  ,size=0xFFFF0002 (-65534)"},
         ShortWriteCase{hex_file(0x100, 0x1FF), {"-s201", "case.hex"}, "start=201 , ad_end=1FF  ,size=0xFFFFFFFF (-1)"},
         ShortWriteCase{hex_file(0x100, 0x1FF), {"-e", "case.hex"}, "start=100 , ad_end=0  ,size=0xFFFFFF01 (-255)"},
-        ShortWriteCase{hex_file(0x100, 0x1FF), {"-sFFFE", "case.hex"},
-                       "start=FFFE , ad_end=1FF  ,size=0xFFFF0202 (-65022)"}));
+        ShortWriteCase{
+            hex_file(0x100, 0x1FF), {"-sFFFE", "case.hex"}, "start=FFFE , ad_end=1FF  ,size=0xFFFF0202 (-65022)"}));
 
 TEST_F(Quilmore, AFullDeviceGivesStatus8) {
   RunResult result = run("quilmore", {"-o", "/dev/full", "prog.hex"});
@@ -455,7 +448,7 @@ TEST_F(Quilmore, StandardOutputAsTheOutputHoldsTheImageAlone) {
   };
   write_file(in_folder("text.hex"), record(0x41, "ABC") + END_OF_FILE);
   for (const Case& c : {Case{{"-o/dev/stdout", "text.hex"}, nullptr}, Case{{"-o/dev/stdout", "text.hex"}, "img.bin"},
-                        Case{{"-o", "img.bin", "text.hex"}, "img.bin"}}) {
+           Case{{"-o", "img.bin", "text.hex"}, "img.bin"}}) {
     RunOptions options;
     if (c.standard_output) options.output_file = in_folder(c.standard_output);
     RunResult result = run("quilmorea", c.arguments, options);
@@ -560,57 +553,54 @@ TEST_P(Refusal, PrintsItsMessageInEachBuildsLanguageAndCreatesNothing) {
 
 const std::string GOOD = hex_file(0x100, 0x1FF);
 
-INSTANTIATE_TEST_SUITE_P(
-    RangeChecksInOrder, Refusal,
-    ::testing::Values(
-        RefusalCase{GOOD, {"-sFFFF", "in.hex"}, "-s wrong. start adress > 0xFFFF.\n\a",
-                    "-s の開始番地指定値が0xFFFFより大きい。\n\a"},
+INSTANTIATE_TEST_SUITE_P(RangeChecksInOrder, Refusal,
+    ::testing::Values(RefusalCase{GOOD, {"-sFFFF", "in.hex"}, "-s wrong. start adress > 0xFFFF.\n\a",
+                          "-s の開始番地指定値が0xFFFFより大きい。\n\a"},
         RefusalCase{GOOD, {"-s10000", "-eFFFFFFFF", "in.hex"}, "-s wrong. start adress > 0xFFFF.\n\a",
-                    "-s の開始番地指定値が0xFFFFより大きい。\n\a"},
+            "-s の開始番地指定値が0xFFFFより大きい。\n\a"},
         RefusalCase{GOOD, {"-eFFFFFFFF", "-sFFFFFFFF", "in.hex"}, "-e wrong. end adress < 0.\n\a",
-                    "-e の終了番地指定値が0より小さい。\n\a"},
+            "-e の終了番地指定値が0より小さい。\n\a"},
         RefusalCase{GOOD, {"-eFFFF", "in.hex"}, "-e wrong. end adress > 0xFFFF.\n\a",
-                    "-e の終了番地指定値が0xFFFFより大きい。\n\a"},
+            "-e の終了番地指定値が0xFFFFより大きい。\n\a"},
         RefusalCase{GOOD, {"-sFFFFFFFF", "-eFFFF", "in.hex"}, "-e wrong. end adress > 0xFFFF.\n\a",
-                    "-e の終了番地指定値が0xFFFFより大きい。\n\a"},
+            "-e の終了番地指定値が0xFFFFより大きい。\n\a"},
         RefusalCase{GOOD, {"-sFFFFFFFF", "in.hex"}, "-s wrong. start adress < 0.\n\a",
-                    "-s の開始番地指定値が0より小さい。\n\a"},
+            "-s の開始番地指定値が0より小さい。\n\a"},
         RefusalCase{GOOD, {"-sFFFFFFFF", "-e0", "in.hex"}, "-s wrong. start adress < 0.\n\a",
-                    "-s の開始番地指定値が0より小さい。\n\a"},
+            "-s の開始番地指定値が0より小さい。\n\a"},
         RefusalCase{GOOD, {"-s200", "-e100", "in.hex"}, "-s wrong. start adress > -e end adress.\n\a",
-                    "-s の開始番地指定値が-eの終了番地より大きい。\n\a"}));
+            "-s の開始番地指定値が-eの終了番地より大きい。\n\a"}));
 
-INSTANTIATE_TEST_SUITE_P(
-    CommandLine, Refusal,
-    ::testing::Values(
-        RefusalCase{GOOD, {"prog.hex", "in.hex"}, "Invalid option 'prog.'\n\a", "存在しないオプションです。'prog.'\n\a"},
+INSTANTIATE_TEST_SUITE_P(CommandLine, Refusal,
+    ::testing::Values(RefusalCase{GOOD, {"prog.hex", "in.hex"}, "Invalid option 'prog.'\n\a",
+                          "存在しないオプションです。'prog.'\n\a"},
         RefusalCase{GOOD, {"-x", "in.hex"}, "Invalid option '-x'", "存在しないオプションです。'-x'"},
         RefusalCase{GOOD, {"-S100", "in.hex"}, "Invalid option '-S'", "存在しないオプションです。'-S'"},
         RefusalCase{GOOD, {"-", "in.hex"}, std::string("Invalid option '-") + '\0' + "'",
-                    std::string("存在しないオプションです。'-") + '\0' + "'"},
-        RefusalCase{GOOD, {"-k" + std::string(100, 'k'), "in.hex"}, "-k wrong. extension longer than 99 characters.\n\a",
-                    "-k の拡張子が99文字より長い。\n\a"},
+            std::string("存在しないオプションです。'-") + '\0' + "'"},
+        RefusalCase{GOOD, {"-k" + std::string(100, 'k'), "in.hex"},
+            "-k wrong. extension longer than 99 characters.\n\a", "-k の拡張子が99文字より長い。\n\a"},
         RefusalCase{GOOD, {"-o", std::string(2000, 'o'), "in.hex"}, "output file name longer than 1999 characters.\n\a",
-                    "出力ファイル名が1999文字より長い。\n\a"}));
+            "出力ファイル名が1999文字より長い。\n\a"}));
 
-INSTANTIATE_TEST_SUITE_P(
-    Input, Refusal,
+INSTANTIATE_TEST_SUITE_P(Input, Refusal,
     ::testing::Values(
         RefusalCase{GOOD, {"missing.hex"}, "file cannot open[missing.hex]\n", "ファイルが開けません。[missing.hex]\n"},
         RefusalCase{GOOD, {"."}, "file cannot open[.]\n", "ファイルが開けません。[.]\n"},
         RefusalCase{GOOD, {""}, "file cannot open[]\n", "ファイルが開けません。[]\n"},
-        RefusalCase{GOOD, {"no\nsuch.hex"}, "file cannot open[no\nsuch.hex]\n", "ファイルが開けません。[no\nsuch.hex]\n"},
+        RefusalCase{
+            GOOD, {"no\nsuch.hex"}, "file cannot open[no\nsuch.hex]\n", "ファイルが開けません。[no\nsuch.hex]\n"},
         RefusalCase{"\n" + GOOD, {"in.hex"}, "intel hex file syntax error\n", "インテルヘキサファイル文法エラー\n"},
         RefusalCase{":02010000AABB99\n", {"in.hex"}, "intel hex file sum check error \n",
-                    "インテルヘキサファイル チェックサムエラー\n"},
+            "インテルヘキサファイル チェックサムエラー\n"},
         RefusalCase{":02FFFF00556645\n", {"in.hex"}, "extended hex file address 64k over\n",
-                    "拡張インテルヘキサファイル アドレス64k越えた\n"},
+            "拡張インテルヘキサファイル アドレス64k越えた\n"},
         RefusalCase{":0400000300000100F8\n", {"in.hex"}, "intel hex file record type 3-5 taiou site imasen.\n",
-                    "インテルヘキサ レコードタイプ3-5 未対応です。\n"},
+            "インテルヘキサ レコードタイプ3-5 未対応です。\n"},
         RefusalCase{":" + std::string(99999, 'F') + "\n", {"in.hex"}, "intel hex file sum check error \n",
-                    "インテルヘキサファイル チェックサムエラー\n"},
+            "インテルヘキサファイル チェックサムエラー\n"},
         RefusalCase{GOOD, {"-o", "no/such/folder.bin", "in.hex"}, "file cannot open[no/such/folder.bin]\n",
-                    "ファイルが開けません。[no/such/folder.bin]\n"},
+            "ファイルが開けません。[no/such/folder.bin]\n"},
         RefusalCase{GOOD, {"-o", ".", "in.hex"}, "file cannot open[.]\n", "ファイルが開けません。[.]\n"}));
 
 TEST_F(Quilmore, MessagesFollowTheLanguageOptionsScannedBeforeThem) {
@@ -657,7 +647,7 @@ TEST_F(LongNames, ADerivedNameBeyond1999CharactersIsRefused) {
     RunResult result = run(program, {input});
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.err, in_default(program, "output file name longer than 1999 characters.\n\a",
-                                     "出力ファイル名が1999文字より長い。\n\a"));
+                              "出力ファイル名が1999文字より長い。\n\a"));
     EXPECT_EQ(result.status, 255);
   }
   std::string stem = in_folder(input.substr(0, 1995));

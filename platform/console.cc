@@ -68,10 +68,10 @@ struct StreamBuffer {
 
 char output_bytes[OUTPUT_BUFFER_SIZE + TRANSLATION_SLACK];
 char error_bytes[ERROR_BUFFER_SIZE + TRANSLATION_SLACK];
-StreamBuffer output_stream = {STANDARD_OUTPUT_HANDLE, output_bytes, OUTPUT_BUFFER_SIZE, 0, false, false, false,
-                              OWN_TEXT, false};
-StreamBuffer error_stream = {STANDARD_ERROR_HANDLE, error_bytes, ERROR_BUFFER_SIZE, 0, true, false, false,
-                             OWN_TEXT, false};
+StreamBuffer output_stream = {
+    STANDARD_OUTPUT_HANDLE, output_bytes, OUTPUT_BUFFER_SIZE, 0, false, false, false, OWN_TEXT, false};
+StreamBuffer error_stream = {
+    STANDARD_ERROR_HANDLE, error_bytes, ERROR_BUFFER_SIZE, 0, true, false, false, OWN_TEXT, false};
 
 // Whether the user's terminals show UTF-8, asked of the system once.
 bool terminals_checked = false;
@@ -171,7 +171,8 @@ const char* append_conversion(StreamBuffer& buffer, const char* format, va_list&
   if (is_long) ++format;
   // Integers are taken at 32 bits, as "long" was where these formats come from.
   auto integer = [&]() -> std::uint32_t {
-    return is_long ? static_cast<std::uint32_t>(va_arg(arguments, long)) : static_cast<std::uint32_t>(va_arg(arguments, int));
+    return is_long ? static_cast<std::uint32_t>(va_arg(arguments, long))
+                   : static_cast<std::uint32_t>(va_arg(arguments, int));
   };
   switch (*format) {
     case 's': append_string(buffer, va_arg(arguments, const char*), precision); break;

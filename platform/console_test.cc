@@ -80,7 +80,7 @@ TEST_F(ConsoleTest, FormatsTheConversionsOfTheMessages) {
   console_print(STANDARD_ERROR, " start=%lX , ad_end=%X  ,size=0x%X (%ld)\n", 0xFFFFL, 0, -65534, -65534L);
   console_print(STANDARD_ERROR, "100%%");
   EXPECT_EQ(streams_.err(),
-            "[prog.hex]'prog.''ab''-x'0 -1 2147483647 87f6 ABC start=FFFF , ad_end=0  ,size=0xFFFF0002 (-65534)\r\n100%");
+      "[prog.hex]'prog.''ab''-x'0 -1 2147483647 87f6 ABC start=FFFF , ad_end=0  ,size=0xFFFF0002 (-65534)\r\n100%");
 }
 
 // A file name may hold a line feed: it comes out as CR LF like one of the format's own, and a

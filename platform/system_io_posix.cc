@@ -1,14 +1,14 @@
 #include "system_io.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cerrno>
 #include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 static_assert(PATH_MAX <= SYSTEM_PATH_CAPACITY, "realpath needs PATH_MAX bytes");
 
@@ -117,11 +117,16 @@ bool caught[NSIG];
 // Signals whose default action does not end the process, and those no handler can catch.
 bool is_left_alone(int signal_number) {
   switch (signal_number) {
-    case SIGKILL: case SIGSTOP: case SIGCHLD: case SIGCONT: case SIGTSTP: case SIGTTIN: case SIGTTOU: case SIGURG:
-    case SIGWINCH:
-      return true;
-    default:
-      return false;
+    case SIGKILL:
+    case SIGSTOP:
+    case SIGCHLD:
+    case SIGCONT:
+    case SIGTSTP:
+    case SIGTTIN:
+    case SIGTTOU:
+    case SIGURG:
+    case SIGWINCH: return true;
+    default: return false;
   }
 }
 
@@ -146,10 +151,9 @@ void catch_ending_signals() {
   action.sa_handler = remove_temporary_and_end;
   sigfillset(&action.sa_mask);
   for (int signal_number = 1; signal_number < NSIG; ++signal_number) {
-    caught[signal_number] = !is_left_alone(signal_number) &&
-                            sigaction(signal_number, nullptr, &saved_actions[signal_number]) == 0 &&
-                            saved_actions[signal_number].sa_handler != SIG_IGN &&
-                            sigaction(signal_number, &action, nullptr) == 0;
+    caught[signal_number] =
+        !is_left_alone(signal_number) && sigaction(signal_number, nullptr, &saved_actions[signal_number]) == 0 &&
+        saved_actions[signal_number].sa_handler != SIG_IGN && sigaction(signal_number, &action, nullptr) == 0;
   }
 }
 
@@ -223,8 +227,8 @@ static OutputCreation open_for_writing(OutputFile* file, const char* name) {
 static int name_temporary(OutputFile* file) {
   const char* slash = std::strrchr(file->final_path, '/');  // there is one: the path is absolute
   int folder_length = static_cast<int>(slash - file->final_path) + 1;
-  int length = std::snprintf(file->temporary_path, sizeof file->temporary_path, "%.*s.tovXXXXXX", folder_length,
-                             file->final_path);
+  int length = std::snprintf(
+      file->temporary_path, sizeof file->temporary_path, "%.*s.tovXXXXXX", folder_length, file->final_path);
   return length >= 0 && static_cast<std::size_t>(length) < sizeof file->temporary_path ? 0 : -1;
 }
 

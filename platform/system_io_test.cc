@@ -18,10 +18,20 @@ TEST(LocaleName, UtfEightIsTheCodesetPartInAnyCase) {
     const char* name;
     bool utf8;
   } cases[] = {
-      {"ja_JP.UTF-8", true},   {"C.UTF-8", true},       {"en_US.utf8", true},   {"de_DE.Utf-8@euro", true},
-      {"ja_JP.SJIS", false},   {"ja_JP.eucJP", false},  {"C", false},           {"POSIX", false},
-      {"UTF-8", false},        {"ja_JP.UTF-16", false}, {"ja_JP.UTF-8x", false}, {"ja_JP.", false},
-      {"sr_RS@latin", false},  {"xx.UTF-8.x", false},
+      {"ja_JP.UTF-8", true},
+      {"C.UTF-8", true},
+      {"en_US.utf8", true},
+      {"de_DE.Utf-8@euro", true},
+      {"ja_JP.SJIS", false},
+      {"ja_JP.eucJP", false},
+      {"C", false},
+      {"POSIX", false},
+      {"UTF-8", false},
+      {"ja_JP.UTF-16", false},
+      {"ja_JP.UTF-8x", false},
+      {"ja_JP.", false},
+      {"sr_RS@latin", false},
+      {"xx.UTF-8.x", false},
   };
   for (const auto& c : cases) EXPECT_EQ(locale_name_is_utf8(c.name), c.utf8) << c.name;
 }

@@ -21,8 +21,8 @@ constexpr DWORD SETTABLE_ATTRIBUTES = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_H
 // Room for the longest prefix a path gets in front of its absolute form.
 constexpr std::size_t PREFIX_ROOM = 8;
 
-wchar_t given_path[SYSTEM_PATH_CAPACITY];                // a name in UTF-16, as given
-wchar_t absolute_path[SYSTEM_PATH_CAPACITY];             // the same made absolute
+wchar_t given_path[SYSTEM_PATH_CAPACITY];                 // a name in UTF-16, as given
+wchar_t absolute_path[SYSTEM_PATH_CAPACITY];              // the same made absolute
 wchar_t system_path[SYSTEM_PATH_CAPACITY + PREFIX_ROOM];  // the form handed to the system
 
 // The layer's handles are the system's own: they keep 32 significant bits on 64-bit Windows
@@ -73,8 +73,8 @@ int to_system_path(const char* name) {
 // shared where there are no locks. A folder cannot be opened this way (no backup semantics).
 HANDLE open_by_name(const char* name, DWORD access, DWORD disposition) {
   if (to_system_path(name) != 0) return INVALID_HANDLE_VALUE;
-  return CreateFileW(system_path, access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                     disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+  return CreateFileW(system_path, access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, disposition,
+      FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
 // The attributes to give a file: the settable ones of those given, or plain "normal".
@@ -93,7 +93,8 @@ void system_prepare_process() {
   for (DWORD which : standard_handles) {
     HANDLE handle = GetStdHandle(which);
     if (handle == nullptr || handle == INVALID_HANDLE_VALUE) continue;
-    if (GetFileType(handle) == FILE_TYPE_UNKNOWN && GetLastError() == ERROR_INVALID_HANDLE) SetStdHandle(which, nullptr);
+    if (GetFileType(handle) == FILE_TYPE_UNKNOWN && GetLastError() == ERROR_INVALID_HANDLE)
+      SetStdHandle(which, nullptr);
   }
 }
 
@@ -164,8 +165,8 @@ long system_write_terminal(int handle, const char* text, std::size_t length, Tex
   for (std::size_t done = 0; done < whole;) {
     std::size_t piece = whole - done < CONSOLE_PIECE ? whole - done : CONSOLE_PIECE;
     piece = whole_characters(text + done, piece, code_page);
-    int count = MultiByteToWideChar(code_page, 0, text + done, static_cast<int>(piece), console_text,
-                                    static_cast<int>(CONSOLE_PIECE));
+    int count = MultiByteToWideChar(
+        code_page, 0, text + done, static_cast<int>(piece), console_text, static_cast<int>(CONSOLE_PIECE));
     if (count == 0 || write_console(console, console_text, static_cast<std::size_t>(count)) != 0) return -1;
     done += piece;
   }
@@ -185,9 +186,7 @@ int system_write_all(int handle, const void* bytes, std::size_t length) {
   return 0;
 }
 
-int system_open_for_reading(const char* path) {
-  return layer_handle(open_by_name(path, GENERIC_READ, OPEN_EXISTING));
-}
+int system_open_for_reading(const char* path) { return layer_handle(open_by_name(path, GENERIC_READ, OPEN_EXISTING)); }
 
 long system_read(int handle, void* bytes, std::size_t length) {
   DWORD count = 0;
@@ -239,14 +238,14 @@ static int name_replacement(OutputFile* file, DWORD number) {
 // link leads to the file itself) under a name nobody uses; it takes the input's attributes
 // when it is moved into place.
 static OutputCreation create_replacement(OutputFile* file, HANDLE input) {
-  DWORD length = GetFinalPathNameByHandleW(input, file->final_path, SYSTEM_PATH_CAPACITY,
-                                           FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+  DWORD length =
+      GetFinalPathNameByHandleW(input, file->final_path, SYSTEM_PATH_CAPACITY, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
   if (length == 0 || length >= SYSTEM_PATH_CAPACITY) return OUTPUT_NOT_CREATED;
   const DWORD first = GetCurrentProcessId() << 8;
   for (DWORD attempt = 0; attempt < 256; ++attempt) {
     if (name_replacement(file, first + attempt) != 0) return OUTPUT_NOT_CREATED;
-    HANDLE created = CreateFileW(file->temporary_path, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
-                                 nullptr);
+    HANDLE created =
+        CreateFileW(file->temporary_path, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (created != INVALID_HANDLE_VALUE) {
       file->handle = layer_handle(created);
       file->replaces_input = true;

@@ -26,7 +26,8 @@ static std::size_t keep_text(TextInput* input, char* bytes, std::size_t length) 
   char* kept = static_cast<char*>(std::memchr(bytes, '\r', length));
   if (kept == nullptr) return length;
   for (const char* next = kept + 1; next < end;) {
-    const char* carriage_return = static_cast<const char*>(std::memchr(next, '\r', static_cast<std::size_t>(end - next)));
+    const char* carriage_return =
+        static_cast<const char*>(std::memchr(next, '\r', static_cast<std::size_t>(end - next)));
     const char* stop = carriage_return ? carriage_return : end;
     std::size_t run = static_cast<std::size_t>(stop - next);
     std::memmove(kept, next, run);

@@ -25,10 +25,10 @@ static_assert(TEXT_INPUT_BUFFER_SIZE >= 2 * TEXT_PIECE_MAX, "a piece must fit be
 
 struct TextInput {
   int handle;
-  std::size_t start;     // first unread byte of `buffer`
-  std::size_t end;       // one past the last byte read into `buffer`
-  bool exhausted;        // nothing more will be read: end of file, 1AH or a failed read
-  bool failed;           // a read failed before the end of the file
+  std::size_t start;  // first unread byte of `buffer`
+  std::size_t end;    // one past the last byte read into `buffer`
+  bool exhausted;     // nothing more will be read: end of file, 1AH or a failed read
+  bool failed;        // a read failed before the end of the file
   char buffer[TEXT_INPUT_BUFFER_SIZE];
 };
 

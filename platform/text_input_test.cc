@@ -47,28 +47,30 @@ TEST_P(TextRule, DeliversThePieces) { EXPECT_EQ(pieces_of(GetParam().bytes), Get
 
 const std::string x999(999, 'x');
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, TextRule,
-    ::testing::Values(
-        TextCase{"Empty", "", {}},
-        TextCase{"Lines", "a\nb\n", {"a\n", "b\n"}},
-        TextCase{"LastLineWithoutLineFeed", "a\nb", {"a\n", "b"}},
-        TextCase{"EmptyLines", "\n\n", {"\n", "\n"}},
+INSTANTIATE_TEST_SUITE_P(Cases, TextRule,
+    ::testing::Values(TextCase{"Empty", "", {}}, TextCase{"Lines", "a\nb\n", {"a\n", "b\n"}},
+        TextCase{"LastLineWithoutLineFeed", "a\nb", {"a\n", "b"}}, TextCase{"EmptyLines", "\n\n", {"\n", "\n"}},
         TextCase{"CarriageReturnsDroppedWherever", "x\ry\r\r\n\rz\r", {"xy\n", "z"}},
         TextCase{"LoneCarriageReturnIsNothing", "\r", {}},
-        TextCase{"EndMarkEndsTheInput", "a\nb\x1A" "c\n", {"a\n", "b"}},
-        TextCase{"EndMarkFirst", "\x1A" "a\n", {}},
+        TextCase{"EndMarkEndsTheInput",
+            "a\nb\x1A"
+            "c\n",
+            {"a\n", "b"}},
+        TextCase{"EndMarkFirst",
+            "\x1A"
+            "a\n",
+            {}},
         // More text after the mark than the first block read holds: the next block is not read.
         TextCase{"EndMarkEndsTheWholeInputNotOnlyItsBlock", "a\n\x1A" + std::string(TEXT_INPUT_BUFFER_SIZE, 'b') + "\n",
-                 {"a\n"}},
+            {"a\n"}},
         TextCase{"BytesNextToALineFeedEndNoPiece", "\n\x0B\n\x0B\x0Bx\x8Ay\n" + std::string(16, 'z') + "\n",
-                 {"\n", "\x0B\n", "\x0B\x0Bx\x8Ay\n", std::string(16, 'z') + "\n"}},
+            {"\n", "\x0B\n", "\x0B\x0Bx\x8Ay\n", std::string(16, 'z') + "\n"}},
         TextCase{"NulAndHighBytesPass", std::string("a\0b\xFF\n", 5), {std::string("a\0b\xFF\n", 5)}},
         TextCase{"LineOf998FitsOnePiece", std::string(998, 'x') + "\n", {std::string(998, 'x') + "\n"}},
         TextCase{"LineOf999LeavesTheLineFeed", x999 + "\n", {x999, "\n"}},
         TextCase{"LongLineSplits", std::string(2500, 'x') + "\n", {x999, x999, std::string(502, 'x') + "\n"}},
         TextCase{"LinesOf998And999FollowedByMore", std::string(998, 'x') + "\n" + x999 + "\na\n",
-                 {std::string(998, 'x') + "\n", x999, "\n", "a\n"}},
+            {std::string(998, 'x') + "\n", x999, "\n", "a\n"}},
         TextCase{"CarriageReturnsDoNotCountTowardsTheLimit", std::string(999, '\r') + "a\n", {"a\n"}}),
     [](const ::testing::TestParamInfo<TextCase>& info) { return info.param.name; });
 

@@ -144,7 +144,8 @@ Decision decide_piece(BlockState& state, std::string_view piece, bool basic_targ
   Word first = read_first_word(piece, position);
   switch (first.keyword) {
     case Keyword::END:
-      return Decision{Fate::WRITTEN, {state.block_depth != 0 ? Warning::END_IN_BLOCK : Warning::NONE, Warning::NONE}, true};
+      return Decision{
+          Fate::WRITTEN, {state.block_depth != 0 ? Warning::END_IN_BLOCK : Warning::NONE, Warning::NONE}, true};
     case Keyword::ENDIF: return decide_endif(state);
     case Keyword::IF:
       if (first.reaches_line_end) return open_block(state, enclosing_state(state), Warning::IF_WITHOUT_ARGUMENT);

@@ -61,14 +61,12 @@ const bool CPM = false;
 const bool BASIC = true;
 
 TEST(ProcessLine, FollowsTheWorkedExampleForBothTargets) {
-  std::vector<std::string> source = {"org 100h", "IF CPM",  "ld c,9", "IF NOT BASIC", "call 5", "ENDIF", "ENDIF",
-                                     "IF BASIC", "IF DEBUG", "ld a,1", "ENDIF",        "ENDIF",  "END"};
-  std::vector<std::string> for_cpm = {"org 100h",      "IF CPM",        "ld c,9",      "IF NOT BASIC", "call 5",
-                                      "ENDIF",         "ENDIF",         P + "IF BASIC", P + "IF DEBUG", P + "ld a,1",
-                                      P + "ENDIF",     P + "ENDIF",     "END"};
-  std::vector<std::string> for_basic = {"org 100h",  P + "IF CPM", P + "ld c,9", P + "IF NOT BASIC", P + "call 5",
-                                        P + "ENDIF", P + "ENDIF",  "IF BASIC",   "IF DEBUG",         "ld a,1",
-                                        "ENDIF",     "ENDIF",      "END"};
+  std::vector<std::string> source = {"org 100h", "IF CPM", "ld c,9", "IF NOT BASIC", "call 5", "ENDIF", "ENDIF",
+      "IF BASIC", "IF DEBUG", "ld a,1", "ENDIF", "ENDIF", "END"};
+  std::vector<std::string> for_cpm = {"org 100h", "IF CPM", "ld c,9", "IF NOT BASIC", "call 5", "ENDIF", "ENDIF",
+      P + "IF BASIC", P + "IF DEBUG", P + "ld a,1", P + "ENDIF", P + "ENDIF", "END"};
+  std::vector<std::string> for_basic = {"org 100h", P + "IF CPM", P + "ld c,9", P + "IF NOT BASIC", P + "call 5",
+      P + "ENDIF", P + "ENDIF", "IF BASIC", "IF DEBUG", "ld a,1", "ENDIF", "ENDIF", "END"};
   EXPECT_EQ(process(source, CPM).out, joined(for_cpm));
   EXPECT_EQ(process(source, BASIC).out, joined(for_basic));
   EXPECT_EQ(process(source, CPM).err, "");
@@ -79,10 +77,10 @@ TEST(ProcessLine, WarnsAboutUnbalancedBlocksInTheWorkedOrder) {
   Processed run = process({"ENDIF", "IF", "IF NOT", "IF BASIC", "END", "nop"}, CPM);
   EXPECT_EQ(run.out, joined({"IF", "IF NOT", P + "IF BASIC", "END", P + "nop"}));
   EXPECT_EQ(run.err,
-            ";Warning: line 1   \"ENDIF\" not found \"IF\".\n"
-            ";Warning: line 2 :  \"IF\" no argument.\n"
-            ";Warning: line 3   \"IF NOT\" no argument.\n"
-            ";Warning: \"END\" command line 5   \"ENDIF\" not found \"IF\".\n");
+      ";Warning: line 1   \"ENDIF\" not found \"IF\".\n"
+      ";Warning: line 2 :  \"IF\" no argument.\n"
+      ";Warning: line 3   \"IF NOT\" no argument.\n"
+      ";Warning: \"END\" command line 5   \"ENDIF\" not found \"IF\".\n");
   EXPECT_EQ(blocks.block_depth, 3);
 }
 
@@ -103,22 +101,19 @@ TEST_P(IfDecision, OpensABlockActiveOnlyWhereItsConditionHolds) {
   for (bool basic : {CPM, BASIC}) {
     bool active = basic ? d.active_for_basic : d.active_for_cpm;
     std::string prefix = active ? "" : P;
-    EXPECT_EQ(process({d.if_line, "nop", "ENDIF"}, basic).out,
-              joined({prefix + d.if_line, prefix + "nop", prefix + "ENDIF"}))
+    EXPECT_EQ(
+        process({d.if_line, "nop", "ENDIF"}, basic).out, joined({prefix + d.if_line, prefix + "nop", prefix + "ENDIF"}))
         << (basic ? "-basic" : "-cpm");
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Lines, IfDecision,
-    ::testing::Values(IfCase{"IF CPM", true, false}, IfCase{"IF BASIC", false, true},
-                      IfCase{"IF NOT CPM", false, true}, IfCase{"IF NOT BASIC", true, false},
-                      IfCase{"  if cpm", true, false}, IfCase{"If Not Cpm", false, true},
-                      IfCase{"\tIF\tBASIC\t; for MSX-BASIC", false, true}, IfCase{"IF CPM ; for CP/M", true, false},
-                      IfCase{"IF CPM=1", true, true}, IfCase{"IF DEBUG", true, true},
-                      IfCase{"IF NOT DEBUG", true, true}, IfCase{"IF NOT NOT CPM", true, true},
-                      IfCase{"IF NOTCPM", true, true}, IfCase{"IF   ", true, true}, IfCase{"IF NOT  ", true, true},
-                      IfCase{"IF CPMX", true, true}),
+INSTANTIATE_TEST_SUITE_P(Lines, IfDecision,
+    ::testing::Values(IfCase{"IF CPM", true, false}, IfCase{"IF BASIC", false, true}, IfCase{"IF NOT CPM", false, true},
+        IfCase{"IF NOT BASIC", true, false}, IfCase{"  if cpm", true, false}, IfCase{"If Not Cpm", false, true},
+        IfCase{"\tIF\tBASIC\t; for MSX-BASIC", false, true}, IfCase{"IF CPM ; for CP/M", true, false},
+        IfCase{"IF CPM=1", true, true}, IfCase{"IF DEBUG", true, true}, IfCase{"IF NOT DEBUG", true, true},
+        IfCase{"IF NOT NOT CPM", true, true}, IfCase{"IF NOTCPM", true, true}, IfCase{"IF   ", true, true},
+        IfCase{"IF NOT  ", true, true}, IfCase{"IF CPMX", true, true}),
     // Named by their place and their letters, so that the names stay the same from build to build.
     [](const ::testing::TestParamInfo<IfCase>& info) {
       std::string name = std::to_string(info.index) + "_";
@@ -148,7 +143,7 @@ TEST(ProcessLine, EndifMatchesInAnyCaseAndWithATrailingComment) {
 TEST(ProcessLine, EverythingInsideACommentedBlockIsCommentedButEnd) {
   Processed run = process({"IF BASIC", "", "IF CPM", "nop", "IF NOT BASIC", "ENDIF", "ENDIF", "END", "ENDIF"}, CPM);
   EXPECT_EQ(run.out, joined({P + "IF BASIC", P, P + "IF CPM", P + "nop", P + "IF NOT BASIC", P + "ENDIF", P + "ENDIF",
-                             "END", P + "ENDIF"}));
+                         "END", P + "ENDIF"}));
   EXPECT_EQ(run.err, ";Warning: \"END\" command line 8   \"ENDIF\" not found \"IF\".\n");
 }
 
@@ -200,8 +195,8 @@ TEST(ProcessLine, BlocksBeyondAHundredAreWarnedAboutAndStillNestCorrectly) {
   Processed run = process(source, CPM);
   EXPECT_EQ(run.out, joined(expected));
   EXPECT_EQ(run.err,
-            ";Warning: line 101   \"IF\" nested deeper than 100 blocks.\n"
-            ";Warning: line 102   \"IF\" nested deeper than 100 blocks.\n");
+      ";Warning: line 101   \"IF\" nested deeper than 100 blocks.\n"
+      ";Warning: line 102   \"IF\" nested deeper than 100 blocks.\n");
   EXPECT_EQ(blocks.block_depth, 0);
   EXPECT_EQ(blocks.excess_depth, 0);
 }

@@ -51,12 +51,12 @@ class Sorn : public ::testing::Test {
   TemporaryFolder folder_;
 };
 
-const std::string EXAMPLE_FOR_CPM = CPM_EQU + crlf(
-    "\torg 100h\n\tIF CPM\n\tld c,9\n\tIF NOT BASIC\n\tcall 5\n\tENDIF\n\tENDIF\n" +
-    P + "\tIF BASIC\n" + P + "\tIF DEBUG\n" + P + "\tld a,1\n" + P + "\tENDIF\n" + P + "\tENDIF\n\tEND\n");
-const std::string EXAMPLE_FOR_BASIC = BASIC_EQU + crlf(
-    "\torg 100h\n" + P + "\tIF CPM\n" + P + "\tld c,9\n" + P + "\tIF NOT BASIC\n" + P + "\tcall 5\n" + P +
-    "\tENDIF\n" + P + "\tENDIF\n\tIF BASIC\n\tIF DEBUG\n\tld a,1\n\tENDIF\n\tENDIF\n\tEND\n");
+const std::string EXAMPLE_FOR_CPM =
+    CPM_EQU + crlf("\torg 100h\n\tIF CPM\n\tld c,9\n\tIF NOT BASIC\n\tcall 5\n\tENDIF\n\tENDIF\n" + P + "\tIF BASIC\n" +
+                   P + "\tIF DEBUG\n" + P + "\tld a,1\n" + P + "\tENDIF\n" + P + "\tENDIF\n\tEND\n");
+const std::string EXAMPLE_FOR_BASIC =
+    BASIC_EQU + crlf("\torg 100h\n" + P + "\tIF CPM\n" + P + "\tld c,9\n" + P + "\tIF NOT BASIC\n" + P + "\tcall 5\n" +
+                     P + "\tENDIF\n" + P + "\tENDIF\n\tIF BASIC\n\tIF DEBUG\n\tld a,1\n\tENDIF\n\tENDIF\n\tEND\n");
 
 struct CommandCase {
   std::vector<std::string> arguments;
@@ -65,13 +65,20 @@ struct CommandCase {
 
 TEST_F(Sorn, CommandLinesInEitherOrderAndAnyCase) {
   const CommandCase cases[] = {
-      {{"a.asm", "-cpm"}, &EXAMPLE_FOR_CPM},     {{"-cpm", "a.asm"}, &EXAMPLE_FOR_CPM},
-      {{"a.asm", "-CPM"}, &EXAMPLE_FOR_CPM},     {{"a.asm", "-Basic"}, &EXAMPLE_FOR_BASIC},
-      {{"-basic", "a.asm"}, &EXAMPLE_FOR_BASIC}, {{"a.asm", "cpm"}, nullptr},
-      {{"-cpm", "-basic"}, nullptr},             {{"a.asm", "-dos"}, nullptr},
-      {{"a.asm", "-"}, nullptr},                 {{"a.asm"}, nullptr},
-      {{"a.asm", "-cpm", "extra"}, nullptr},     {{}, nullptr},
-      {{"a.asm", "-cpmx"}, nullptr},             {{"a.asm", "--cpm"}, nullptr},
+      {{"a.asm", "-cpm"}, &EXAMPLE_FOR_CPM},
+      {{"-cpm", "a.asm"}, &EXAMPLE_FOR_CPM},
+      {{"a.asm", "-CPM"}, &EXAMPLE_FOR_CPM},
+      {{"a.asm", "-Basic"}, &EXAMPLE_FOR_BASIC},
+      {{"-basic", "a.asm"}, &EXAMPLE_FOR_BASIC},
+      {{"a.asm", "cpm"}, nullptr},
+      {{"-cpm", "-basic"}, nullptr},
+      {{"a.asm", "-dos"}, nullptr},
+      {{"a.asm", "-"}, nullptr},
+      {{"a.asm"}, nullptr},
+      {{"a.asm", "-cpm", "extra"}, nullptr},
+      {{}, nullptr},
+      {{"a.asm", "-cpmx"}, nullptr},
+      {{"a.asm", "--cpm"}, nullptr},
   };
   for (const CommandCase& c : cases) {
     RunResult run = sorn(c.arguments);
@@ -108,7 +115,8 @@ TEST_F(Sorn, BlocksLeftOpenAreReportedAfterAllOutputWithTheLastLineNumber) {
 
 TEST_F(Sorn, PercentSignsReachTheOutputSingleWrittenOrCommented) {
   RunResult run = on_source("\tld a,%1010\t; 100%\n\tIF BASIC\n\tdb '%%d'\n\tENDIF\n");
-  EXPECT_EQ(run.out, CPM_EQU + crlf("\tld a,%1010\t; 100%\n" + P + "\tIF BASIC\n" + P + "\tdb '%%d'\n" + P + "\tENDIF\n"));
+  EXPECT_EQ(
+      run.out, CPM_EQU + crlf("\tld a,%1010\t; 100%\n" + P + "\tIF BASIC\n" + P + "\tdb '%%d'\n" + P + "\tENDIF\n"));
 }
 
 TEST_F(Sorn, ASourceOfOnlyPercentSignsPassesUnchanged) {
@@ -187,7 +195,9 @@ std::string filler_leaving(std::size_t unread) {
   return filler;
 }
 
-std::size_t lines_in(const std::string& text) { return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')); }
+std::size_t lines_in(const std::string& text) {
+  return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+}
 
 struct BoundaryCase {
   const char* name;
@@ -204,20 +214,20 @@ TEST_F(Sorn, WhatCrossesTheEndOfTheFirstReadComesOutUnchanged) {
   std::string x2500(2500, 'x');
   const BoundaryCase cases[] = {
       {"an active block then a commented one", "\tIF CPM\n\tld c,9\n\tENDIF\n\tIF BASIC\n\tld a,1\n\tENDIF\n\tret\n",
-       "\tIF CPM\n\tld c,9\n\tENDIF\n" + P + "\tIF BASIC\n" + P + "\tld a,1\n" + P + "\tENDIF\n\tret\n", "", 0},
+          "\tIF CPM\n\tld c,9\n\tENDIF\n" + P + "\tIF BASIC\n" + P + "\tld a,1\n" + P + "\tENDIF\n\tret\n", "", 0},
       {"a run ending at an IF whose block is commented", "\tnop\n\tnop\n\tIF NOT CPM\n\tnop\n\tENDIF\n",
-       "\tnop\n\tnop\n" + P + "\tIF NOT CPM\n" + P + "\tnop\n" + P + "\tENDIF\n", "", 0},
+          "\tnop\n\tnop\n" + P + "\tIF NOT CPM\n" + P + "\tnop\n" + P + "\tENDIF\n", "", 0},
       {"a long line commented piece by piece", "\tIF BASIC\n" + x2500 + "\n\tENDIF\n",
-       P + "\tIF BASIC\n" + P + x2500.substr(0, 999) + P + x2500.substr(999, 999) + P + x2500.substr(1998) + "\n" + P +
-           "\tENDIF\n",
-       "", 0},
+          P + "\tIF BASIC\n" + P + x2500.substr(0, 999) + P + x2500.substr(999, 999) + P + x2500.substr(1998) + "\n" +
+              P + "\tENDIF\n",
+          "", 0},
       {"a long line whose second piece is a keyword line", std::string(999, 'y') + "ENDIF\n\tnop\n",
-       std::string(999, 'y') + "\tnop\n", ";Warning: line %zu   \"ENDIF\" not found \"IF\".\n", 2},
+          std::string(999, 'y') + "\tnop\n", ";Warning: line %zu   \"ENDIF\" not found \"IF\".\n", 2},
       {"carriage returns", "\tnop\r\n\r\r\n\tIF BASIC\r\n\tret\r\n\tENDIF\r\n",
-       "\tnop\n\n" + P + "\tIF BASIC\n" + P + "\tret\n" + P + "\tENDIF\n", "", 0},
+          "\tnop\n\n" + P + "\tIF BASIC\n" + P + "\tret\n" + P + "\tENDIF\n", "", 0},
       {"an end mark in a run", "\tnop\n\tnop\n\tn\x1Aop\n\tENDIF\n", "\tnop\n\tnop\n\tn", "", 0},
       {"a warning after it", "\tnop\n\tnop\n\tENDIF\n", "\tnop\n\tnop\n",
-       ";Warning: line %zu   \"ENDIF\" not found \"IF\".\n", 3},
+          ";Warning: line %zu   \"ENDIF\" not found \"IF\".\n", 3},
   };
   for (const BoundaryCase& c : cases) {
     for (std::size_t unread : {1, 2, 5, 7, 8, 9, 15, 16, 17, 100, 998, 999, 1000, 1001, 2000}) {
@@ -230,7 +240,8 @@ TEST_F(Sorn, WhatCrossesTheEndOfTheFirstReadComesOutUnchanged) {
         std::snprintf(text, sizeof text, c.err_template.c_str(), lines_in(filler) + c.at);
         err = text;
       }
-      std::string where = std::string(c.name) + ", " + std::to_string(unread) + " bytes before the end of the first read";
+      std::string where =
+          std::string(c.name) + ", " + std::to_string(unread) + " bytes before the end of the first read";
       EXPECT_TRUE(run.out == CPM_EQU + crlf(filler + c.out)) << where;
       EXPECT_EQ(run.err, crlf(err)) << where;
       EXPECT_EQ(run.status, 0) << where;
@@ -257,11 +268,13 @@ TEST_F(Sorn, OnATerminalTheWarningsStandBetweenTheLines) {
                                     "\tnop\n"
                                     ";Warning: line 4 :  \"IF\" no argument.\n"
                                     "\tIF\n" +
-                                    P + "\tIF BASIC\n"
-                                        "\tEND\n"
-                                        ";Warning: \"END\" command line 6   \"ENDIF\" not found \"IF\".\n" +
-                                    P + "\tnop\n"
-                                        ";Warning: Source end line 7   \"ENDIF\" not found \"IF\".\n"));
+                                    P +
+                                    "\tIF BASIC\n"
+                                    "\tEND\n"
+                                    ";Warning: \"END\" command line 6   \"ENDIF\" not found \"IF\".\n" +
+                                    P +
+                                    "\tnop\n"
+                                    ";Warning: Source end line 7   \"ENDIF\" not found \"IF\".\n"));
 }
 
 TEST_F(Sorn, AFailedReadInTheMiddleIsAnError) {

@@ -51,7 +51,7 @@ TEST_F(Example, ShippedHexFilesAreTheAssembledOutputOfSorn) {
 
 TEST_F(Example, TheBasicProgramBecomesABloadFileWithAJumpPlanted) {
   ASSERT_EQ(run("quilmorea", {"hello_basic.hex"}).out,
-            crlf("start=8100 , ad_end=8135  ,size=0x36 (54)\noutput [hello_basic.bin]\n"));
+      crlf("start=8100 , ad_end=8135  ,size=0x36 (54)\noutput [hello_basic.bin]\n"));
   RunResult bload = run("fennawicka", {"-j8104", "hello_basic.bin", "HELLO.BIN"});
   EXPECT_EQ(bload.out, crlf("ORG=8100H , Load byte size=36H  ,Run address=8100H \n"
                             "write jump(JP) 8104H code 3bytes in ORG to ORG+2\n"
@@ -63,7 +63,7 @@ TEST_F(Example, TheBasicProgramBecomesABloadFileWithAJumpPlanted) {
 
 TEST_F(Example, TheCpmProgramBecomesACommandFile) {
   ASSERT_EQ(run("quilmorea", {"-kCOM", "hello_cpm.hex"}).out,
-            crlf("start=100 , ad_end=13A  ,size=0x3B (59)\noutput [hello_cpm.COM]\n"));
+      crlf("start=100 , ad_end=13A  ,size=0x3B (59)\noutput [hello_cpm.COM]\n"));
   EXPECT_EQ(first_bytes("hello_cpm.COM", 8), std::string("\x00\x00\x00\x00\x21\x19\x01\x7E", 8));
 }
 
@@ -120,8 +120,8 @@ TEST_F(Example, EveryCommandTheReadmeShowsPrintsWhatItShows) {
   TemporaryFolder programs;
   const char* runner = std::getenv("TOOLSET_RUNNER");
   for (const char* name : {"sorn", "quilmore", "quilmorea", "fennawick", "fennawicka"}) {
-    write_file(programs.file(name), std::string("#!/bin/sh\nexec ") + (runner ? runner : "") + " '" +
-                                        program_path(name) + "' \"$@\"\n");
+    write_file(programs.file(name),
+        std::string("#!/bin/sh\nexec ") + (runner ? runner : "") + " '" + program_path(name) + "' \"$@\"\n");
     chmod(programs.file(name).c_str(), 0755);
   }
   std::filesystem::create_directory_symlink(TOOLSET_BUILD_DIR, folder_.file("build"));

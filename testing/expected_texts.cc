@@ -67,8 +67,10 @@ std::string version_banner(const std::string& tool) {
 }
 
 std::string language_help_lines(bool romanized_default, bool romanized) {
-  std::string a_line = romanized ? "     -A  romanized character message" : "     -A  エラーや説明等のメッセージをローマ字で出力する。";
-  std::string n_line = romanized ? "     -N  Japanese message" : "     -N  エラーや説明等のメッセージを全角で出力する。";
+  std::string a_line =
+      romanized ? "     -A  romanized character message" : "     -A  エラーや説明等のメッセージをローマ字で出力する。";
+  std::string n_line =
+      romanized ? "     -N  Japanese message" : "     -N  エラーや説明等のメッセージを全角で出力する。";
   (romanized_default ? a_line : n_line) += romanized ? "(default)" : "(デフォルト)";
   return a_line + "\n" + n_line + "\n";
 }

@@ -50,9 +50,9 @@ struct WriteCase {
   const char* name;
   const char* program;
   std::vector<std::string> arguments;
-  const char* input;       // the file the program reads, written first
+  const char* input;  // the file the program reads, written first
   std::string input_bytes;
-  const char* output;      // the file it writes (the input itself when replacing it); empty for standard output
+  const char* output;  // the file it writes (the input itself when replacing it); empty for standard output
   int failure_status;
 };
 
@@ -120,16 +120,13 @@ TEST_P(LimitedDisk, TheFileSizeSignalEndsNoRun) {
 const std::string PROGRAM = program_bytes(300);
 const std::string SOURCE = "\tIF BASIC\n\tcall 00A2h\n\tENDIF\n\tret\n";
 
-INSTANTIATE_TEST_SUITE_P(
-    Tools, LimitedDisk,
-    ::testing::Values(
-        WriteCase{"QuilmoreNewFile", "quilmorea", {"prog.hex"}, "prog.hex", hex_text(), "prog.bin", 8},
+INSTANTIATE_TEST_SUITE_P(Tools, LimitedDisk,
+    ::testing::Values(WriteCase{"QuilmoreNewFile", "quilmorea", {"prog.hex"}, "prog.hex", hex_text(), "prog.bin", 8},
         WriteCase{"QuilmoreOverItsInput", "quilmorea", {"prog.bin"}, "prog.bin", hex_text(), "prog.bin", 8},
         WriteCase{"FennawickNewFile", "fennawicka", {"prog.com"}, "prog.com", PROGRAM, "prog.bin", 8},
         WriteCase{"FennawickOverItsInput", "fennawicka", {"-j8104", "prog.bin"}, "prog.bin", PROGRAM, "prog.bin", 8},
         WriteCase{"SornStandardOutput", "sorn", {"a.asm", "-cpm"}, "a.asm", SOURCE, "", 255}),
     [](const ::testing::TestParamInfo<WriteCase>& info) { return info.param.name; });
-
 
 // ---- Runs that write a file, named as their input (prog.bin) or beside it (out.bin) ----
 
@@ -167,17 +164,13 @@ const std::string FENNAWICK_REPORT =
     "ORG=8100H , Load byte size=12cH  ,Run address=8100H \nwrite jump(JP) 8104H code 3bytes in ORG to ORG+2\n";
 
 const ToolRun QUILMORE_IN_PLACE = {"QuilmoreInPlace", "quilmorea", {"prog.bin"}, hex_text(), "prog.bin",
-                                   image_of_hex_text(), QUILMORE_REPORT, QUILMORE_BANNER, true,
-                                   "Error: can't write data["};
+    image_of_hex_text(), QUILMORE_REPORT, QUILMORE_BANNER, true, "Error: can't write data["};
 const ToolRun QUILMORE_NEW_FILE = {"QuilmoreNewFile", "quilmorea", {"-o", "out.bin", "prog.bin"}, hex_text(), "out.bin",
-                                   image_of_hex_text(), QUILMORE_REPORT, QUILMORE_BANNER, true,
-                                   "Error: can't write data["};
+    image_of_hex_text(), QUILMORE_REPORT, QUILMORE_BANNER, true, "Error: can't write data["};
 const ToolRun FENNAWICK_IN_PLACE = {"FennawickInPlace", "fennawicka", {"-j8104", "prog.bin"}, PROGRAM, "prog.bin",
-                                    bload_of_program(), FENNAWICK_REPORT, FENNAWICK_BANNER, false,
-                                    "Error: can't write program data["};
+    bload_of_program(), FENNAWICK_REPORT, FENNAWICK_BANNER, false, "Error: can't write program data["};
 const ToolRun FENNAWICK_NEW_FILE = {"FennawickNewFile", "fennawicka", {"-j8104", "prog.bin", "out.bin"}, PROGRAM,
-                                    "out.bin", bload_of_program(), FENNAWICK_REPORT, FENNAWICK_BANNER, false,
-                                    "Error: can't write program data["};
+    "out.bin", bload_of_program(), FENNAWICK_REPORT, FENNAWICK_BANNER, false, "Error: can't write program data["};
 
 bool replaces_input(const ToolRun& c) { return c.output == "prog.bin"; }
 
@@ -208,7 +201,8 @@ void expect_console(const RunResult& actual, const RunResult& expected, const st
 
 std::vector<std::string> entries_of(const std::string& folder) {
   std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -246,8 +240,8 @@ int number_of_the_output_close(const ToolRun& c) {
   RunFolder folder(c);
   TemporaryFolder trace_folder;
   const std::string trace_file = trace_folder.file("trace");
-  run_program_under_strace({"-o", trace_file, "-e", "trace=open,openat,close"}, c.program, c.arguments,
-                           folder.options());
+  run_program_under_strace(
+      {"-o", trace_file, "-e", "trace=open,openat,close"}, c.program, c.arguments, folder.options());
   std::istringstream trace(read_file(trace_file));
   int closes = 0;
   std::string output_handle;  // as the trace writes it
@@ -267,8 +261,8 @@ int number_of_the_output_close(const ToolRun& c) {
 struct InjectedFault {
   const char* name;
   std::string (*expression)(const ToolRun&);
-  bool fails_a_new_file;       // a plain output meets the call too
-  bool leaves_the_product;     // a replacement stands complete under the input's name, not yet durable
+  bool fails_a_new_file;    // a plain output meets the call too
+  bool leaves_the_product;  // a replacement stands complete under the input's name, not yet durable
 };
 
 void PrintTo(const InjectedFault& c, std::ostream* out) { *out << c.name; }
@@ -292,23 +286,21 @@ TEST_P(FailingSystemCall, IsAFailedWriteAndLeavesNoTemporaryFile) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Tools, FailingSystemCall,
+INSTANTIATE_TEST_SUITE_P(Tools, FailingSystemCall,
     ::testing::Combine(::testing::Values(QUILMORE_IN_PLACE, QUILMORE_NEW_FILE, FENNAWICK_IN_PLACE, FENNAWICK_NEW_FILE),
-                       ::testing::Values(
-                           InjectedFault{"FlushOfTheFile", [](const ToolRun&) -> std::string {
-                                           return "inject=fsync:error=EIO:when=1";
-                                         }, false, false},
-                           InjectedFault{"Close", [](const ToolRun& c) {
-                                           return "inject=close:error=EIO:when=" +
-                                                  std::to_string(number_of_the_output_close(c));
-                                         }, true, false},
-                           InjectedFault{"Rename", [](const ToolRun&) -> std::string {
-                                           return "inject=rename,renameat,renameat2:error=EIO";
-                                         }, false, false},
-                           InjectedFault{"FlushOfTheFolder", [](const ToolRun&) -> std::string {
-                                           return "inject=fsync:error=EIO:when=2";
-                                         }, false, true})),
+        ::testing::Values(
+            InjectedFault{"FlushOfTheFile",
+                [](const ToolRun&) -> std::string { return "inject=fsync:error=EIO:when=1"; }, false, false},
+            InjectedFault{"Close",
+                [](const ToolRun& c) {
+                  return "inject=close:error=EIO:when=" + std::to_string(number_of_the_output_close(c));
+                },
+                true, false},
+            InjectedFault{"Rename",
+                [](const ToolRun&) -> std::string { return "inject=rename,renameat,renameat2:error=EIO"; }, false,
+                false},
+            InjectedFault{"FlushOfTheFolder",
+                [](const ToolRun&) -> std::string { return "inject=fsync:error=EIO:when=2"; }, false, true})),
     [](const ::testing::TestParamInfo<std::tuple<ToolRun, InjectedFault>>& info) {
       return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
     });
@@ -338,11 +330,10 @@ TEST_P(SignalDuringReplacement, EndsTheRunAsTheSignalWouldAndLeavesTheInput) {
   EXPECT_EQ(folder.entries(), std::vector<std::string>{"prog.bin"}) << "no temporary file may be left";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Tools, SignalDuringReplacement,
+INSTANTIATE_TEST_SUITE_P(Tools, SignalDuringReplacement,
     ::testing::Combine(::testing::Values(QUILMORE_IN_PLACE, FENNAWICK_IN_PLACE),
-                       ::testing::Values(Signal{"SIGHUP", SIGHUP}, Signal{"SIGINT", SIGINT}, Signal{"SIGTERM", SIGTERM},
-                                         Signal{"SIGUSR1", SIGUSR1}, Signal{"SIGALRM", SIGALRM})),
+        ::testing::Values(Signal{"SIGHUP", SIGHUP}, Signal{"SIGINT", SIGINT}, Signal{"SIGTERM", SIGTERM},
+            Signal{"SIGUSR1", SIGUSR1}, Signal{"SIGALRM", SIGALRM})),
     [](const ::testing::TestParamInfo<std::tuple<ToolRun, Signal>>& info) {
       return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
     });
@@ -381,11 +372,9 @@ TEST_P(ClosedStandardHandles, TheFileHoldsTheProductAlone) {
   EXPECT_EQ(read_file(folder.file(c.output)), c.product);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Tools, ClosedStandardHandles,
+INSTANTIATE_TEST_SUITE_P(Tools, ClosedStandardHandles,
     ::testing::Combine(::testing::Values(QUILMORE_NEW_FILE, QUILMORE_IN_PLACE, FENNAWICK_NEW_FILE, FENNAWICK_IN_PLACE),
-                       ::testing::Values(std::vector<int>{0}, std::vector<int>{1}, std::vector<int>{2},
-                                         std::vector<int>{0, 1, 2})),
+        ::testing::Values(std::vector<int>{0}, std::vector<int>{1}, std::vector<int>{2}, std::vector<int>{0, 1, 2})),
     [](const ::testing::TestParamInfo<std::tuple<ToolRun, std::vector<int>>>& info) {
       std::string name = std::get<0>(info.param).name;
       for (int handle : std::get<1>(info.param)) name += "_" + std::to_string(handle);
@@ -428,7 +417,7 @@ enum Outcome { WRITTEN, REFUSED, REFUSED_FOR_THE_FOLDER };
 
 struct Protection {
   const char* name;
-  bool ordinary_user;  // run as ORDINARY_USER, otherwise as the superuser
+  bool ordinary_user;           // run as ORDINARY_USER, otherwise as the superuser
   unsigned owner, group, mode;  // of prog.bin
   unsigned folder_mode;         // of its folder, which belongs to ORDINARY_USER
   Outcome outcome;
@@ -447,7 +436,8 @@ struct Build {
 void PrintTo(const Build& c, std::ostream* out) { *out << c.program; }
 
 const std::string ROMANIZED_FOLDER_READ_ONLY = "folder is read only, file cannot be replaced[prog.bin]\n";
-const std::string JAPANESE_FOLDER_READ_ONLY = sjis("フォルダが読み込み専用のため、ファイルを置き換えられません。[prog.bin]\n");
+const std::string JAPANESE_FOLDER_READ_ONLY =
+    sjis("フォルダが読み込み専用のため、ファイルを置き換えられません。[prog.bin]\n");
 
 const Build BUILDS[] = {
     {&QUILMORE_IN_PLACE, "quilmorea", "file cannot open[prog.bin]\n", ROMANIZED_FOLDER_READ_ONLY},
@@ -497,8 +487,8 @@ TEST_P(ProtectedInput, IsReplacedOnlyAsOpeningItForWritingWould) {
     EXPECT_EQ(read_file(input), build.run->product);
     EXPECT_EQ(after.st_mode & 07777, c.mode | 0600);
   } else {
-    expect_console(result, RunResult{"", crlf(c.outcome == REFUSED ? build.cannot_open : build.folder_read_only), 255},
-                   "");
+    expect_console(
+        result, RunResult{"", crlf(c.outcome == REFUSED ? build.cannot_open : build.folder_read_only), 255}, "");
     EXPECT_EQ(read_file(input), build.run->input);
     EXPECT_EQ(after.st_mode & 07777, c.mode);
   }
@@ -507,18 +497,15 @@ TEST_P(ProtectedInput, IsReplacedOnlyAsOpeningItForWritingWould) {
 constexpr unsigned ROOT = 0;
 constexpr unsigned USER = ORDINARY_USER;
 
-INSTANTIATE_TEST_SUITE_P(
-    OwnersAndModes, ProtectedInput,
-    ::testing::Combine(
-        ::testing::Values(
-            Protection{"OwnReadOnlyFile", true, USER, USER, 0444, 0755, REFUSED},
-            Protection{"AnotherUsersFile", true, ROOT, ROOT, 0644, 0755, REFUSED},
-            // The owner cannot be given to a new file: the file is written in place.
-            Protection{"AnotherUsersGroupWritableFile", true, ROOT, USER, 0664, 0755, WRITTEN},
-            Protection{"OwnFileInAReadOnlyFolder", true, USER, USER, 0644, 0555, REFUSED_FOR_THE_FOLDER},
-            Protection{"AnotherUsersFileForTheSuperuser", false, USER, USER, 0640, 0755, WRITTEN},
-            Protection{"ReadOnlyFileForTheSuperuser", false, USER, USER, 0444, 0755, WRITTEN},
-            Protection{"SetGroupFileForTheSuperuser", false, USER, USER, 02750, 0755, WRITTEN}),
+INSTANTIATE_TEST_SUITE_P(OwnersAndModes, ProtectedInput,
+    ::testing::Combine(::testing::Values(Protection{"OwnReadOnlyFile", true, USER, USER, 0444, 0755, REFUSED},
+                           Protection{"AnotherUsersFile", true, ROOT, ROOT, 0644, 0755, REFUSED},
+                           // The owner cannot be given to a new file: the file is written in place.
+                           Protection{"AnotherUsersGroupWritableFile", true, ROOT, USER, 0664, 0755, WRITTEN},
+                           Protection{"OwnFileInAReadOnlyFolder", true, USER, USER, 0644, 0555, REFUSED_FOR_THE_FOLDER},
+                           Protection{"AnotherUsersFileForTheSuperuser", false, USER, USER, 0640, 0755, WRITTEN},
+                           Protection{"ReadOnlyFileForTheSuperuser", false, USER, USER, 0444, 0755, WRITTEN},
+                           Protection{"SetGroupFileForTheSuperuser", false, USER, USER, 02750, 0755, WRITTEN}),
         ::testing::ValuesIn(BUILDS)),
     [](const ::testing::TestParamInfo<std::tuple<Protection, Build>>& info) {
       return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).program;

@@ -12,9 +12,10 @@
 int main(int argc, char** argv) {
   std::string machine = argc == 3 ? argv[1] : "";
   if (machine != "basic" && machine != "cpm") {
-    std::fputs("usage: msx_run basic|cpm FILE\n"
-               "  runs a BLOAD file (basic) or a .COM file (cpm) on an emulated Z80 and shows what it prints\n",
-               stderr);
+    std::fputs(
+        "usage: msx_run basic|cpm FILE\n"
+        "  runs a BLOAD file (basic) or a .COM file (cpm) on an emulated Z80 and shows what it prints\n",
+        stderr);
     return 2;
   }
   std::ifstream file(argv[2], std::ios::binary);

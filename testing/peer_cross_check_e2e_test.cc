@@ -26,9 +26,9 @@ std::string hex_of(unsigned value) {
 }
 
 struct Conversion {
-  unsigned base;          // where the binary lies in target memory
+  unsigned base;  // where the binary lies in target memory
   std::size_t size;
-  unsigned record_length; // data bytes per record (srec_cat only)
+  unsigned record_length;  // data bytes per record (srec_cat only)
 };
 
 void PrintTo(const Conversion& c, std::ostream* out) {
@@ -64,7 +64,7 @@ class PeerHex : public ::testing::Test {
   void check_round_trip_with_segment(const Conversion& c) {
     unsigned offset = c.base - 0x1000;
     std::string binary = make_hex(c, {"objcopy", "-I", "binary", "-O", "ihex", "--change-section-address",
-                                      ".data=0x" + hex_of(0x10000 + offset), "prog.raw", "prog.hex"});
+                                         ".data=0x" + hex_of(0x10000 + offset), "prog.raw", "prog.hex"});
     std::string hex = read_file(folder_.file("prog.hex"));
     const std::string segment_1000 = ":020000021000EC", segment_0100 = ":020000020100FB";
     ASSERT_EQ(hex.find(segment_1000), 0u) << "objcopy starts with the segment record:\n" << hex.substr(0, 64);
@@ -72,8 +72,8 @@ class PeerHex : public ::testing::Test {
     expect_images(binary, c);
   }
 
-  void expect_image(const std::string& binary, std::vector<std::string> arguments, const Conversion& c,
-                     std::size_t cut_at_end = 0) {
+  void expect_image(
+      const std::string& binary, std::vector<std::string> arguments, const Conversion& c, std::size_t cut_at_end = 0) {
     arguments.insert(arguments.begin(), "-oprog.img");
     RunResult result = run_program("quilmorea", arguments, in_folder());
     ASSERT_EQ(result.status, 0) << result.out << result.err;
@@ -92,14 +92,20 @@ class PeerHex : public ::testing::Test {
 
 std::vector<std::string> srec_cat_command(const Conversion& c) {
   return {"srec_cat", "prog.raw", "-binary", "-offset", "0x" + hex_of(c.base), "-o", "prog.hex", "-intel",
-          "-address-length=2", "-output-block-size=" + std::to_string(c.record_length)};
+      "-address-length=2", "-output-block-size=" + std::to_string(c.record_length)};
 }
 
 TEST_F(PeerHex, SrecCatRecordsOfEveryLength) {
   if (!command_exists("srec_cat")) GTEST_SKIP() << "srec_cat (Debian package srecord) is not installed";
   const Conversion conversions[] = {
-      {0x0000, 65536, 16}, {0x0100, 4096, 32},   {0x8100, 31000, 255}, {0xC000, 16384, 16},
-      {0xFFFF, 1, 16},     {0x1234, 1, 255},     {0xF000, 4096, 32},   {0x0000, 100, 255},
+      {0x0000, 65536, 16},
+      {0x0100, 4096, 32},
+      {0x8100, 31000, 255},
+      {0xC000, 16384, 16},
+      {0xFFFF, 1, 16},
+      {0x1234, 1, 255},
+      {0xF000, 4096, 32},
+      {0x0000, 100, 255},
   };
   for (const Conversion& c : conversions) check_round_trip(c, srec_cat_command(c));
 }
@@ -109,7 +115,7 @@ TEST_F(PeerHex, ObjcopyRecords) {
   const Conversion conversions[] = {{0x0000, 65536, 16}, {0x0100, 1000, 16}, {0x8100, 31000, 16}, {0xFFF0, 16, 16}};
   for (const Conversion& c : conversions) {
     check_round_trip(c, {"objcopy", "-I", "binary", "-O", "ihex", "--change-section-address",
-                         ".data=0x" + hex_of(c.base), "prog.raw", "prog.hex"});
+                            ".data=0x" + hex_of(c.base), "prog.raw", "prog.hex"});
   }
 }
 
@@ -128,17 +134,16 @@ TEST_F(PeerHex, SdccProgramsAreReadAsTheyCome) {
   if (!command_exists("sdcc")) GTEST_SKIP() << "sdcc (Debian package sdcc) is not installed";
   if (!command_exists("objcopy")) GTEST_SKIP() << "objcopy (Debian package binutils) is not installed";
   write_file(folder_.file("prog.c"),
-             "const char greeting[] = \"HELLO MSX\";\n"
-             "volatile char *const screen = (char *)0xC000;\n"
-             "void main(void) {\n"
-             "  for (unsigned char i = 0; i < sizeof greeting; ++i) screen[i] = greeting[i];\n"
-             "}\n");
-  RunResult compiled =
-      run_command({"sdcc", "-mz80", "--code-loc", "0x8100", "--data-loc", "0xC100", "--no-std-crt0", "prog.c"},
-                  in_folder());
+      "const char greeting[] = \"HELLO MSX\";\n"
+      "volatile char *const screen = (char *)0xC000;\n"
+      "void main(void) {\n"
+      "  for (unsigned char i = 0; i < sizeof greeting; ++i) screen[i] = greeting[i];\n"
+      "}\n");
+  RunResult compiled = run_command(
+      {"sdcc", "-mz80", "--code-loc", "0x8100", "--data-loc", "0xC100", "--no-std-crt0", "prog.c"}, in_folder());
   ASSERT_EQ(compiled.status, 0) << compiled.err;
-  RunResult reference = run_command({"objcopy", "-I", "ihex", "-O", "binary", "--gap-fill", "0", "prog.ihx", "ref.bin"},
-                                    in_folder());
+  RunResult reference =
+      run_command({"objcopy", "-I", "ihex", "-O", "binary", "--gap-fill", "0", "prog.ihx", "ref.bin"}, in_folder());
   ASSERT_EQ(reference.status, 0) << reference.err;
   RunResult converted = run_program("quilmorea", {"prog.ihx"}, in_folder());
   ASSERT_EQ(converted.status, 0) << converted.out << converted.err;

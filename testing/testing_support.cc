@@ -199,8 +199,7 @@ std::string without_terminal_controls(std::string_view text) {
       continue;
     }
     // ESC [, parameter bytes, then one final byte from @ to ~.
-    for (at += 2; at < text.size() && !(text[at] >= '@' && text[at] <= '~'); ++at) {
-    }
+    for (at += 2; at < text.size() && !(text[at] >= '@' && text[at] <= '~'); ++at) {}
   }
   return plain;
 }
@@ -210,8 +209,8 @@ std::string terminal_bytes_untestable() {
   return "";
 }
 
-[[noreturn]] static void run_child(const std::vector<std::string>& words, const RunOptions& options, int in, int out,
-                                   int err) {
+[[noreturn]] static void run_child(
+    const std::vector<std::string>& words, const RunOptions& options, int in, int out, int err) {
   dup2(in, 0);
   dup2(out, 1);
   dup2(err, 2);
@@ -266,9 +265,7 @@ RunResult run_program(const std::string& name, const std::vector<std::string>& a
   return run_command(command_line(name, arguments), options);
 }
 
-std::string name_as_printed(std::string_view utf8) {
-  return testing_windows_build() ? sjis(utf8) : std::string(utf8);
-}
+std::string name_as_printed(std::string_view utf8) { return testing_windows_build() ? sjis(utf8) : std::string(utf8); }
 
 std::string strace_unavailable_reason() {
   if (testing_windows_build()) return "strace traces this system's programs, not the Windows build";
@@ -278,11 +275,12 @@ std::string strace_unavailable_reason() {
 }
 
 RunResult run_program_under_strace(const std::vector<std::string>& strace_options, const std::string& name,
-                                   const std::vector<std::string>& arguments, const RunOptions& options) {
+    const std::vector<std::string>& arguments, const RunOptions& options) {
   // LeakSanitizer cannot run in a traced process (the sanitize preset): its check is left out.
   std::string sanitizer_options = environment_or("ASAN_OPTIONS", "");
   if (!sanitizer_options.empty()) sanitizer_options += ":";
-  std::vector<std::string> words = {"strace", "-o", "/dev/null", "-E", "ASAN_OPTIONS=" + sanitizer_options + "detect_leaks=0"};
+  std::vector<std::string> words = {
+      "strace", "-o", "/dev/null", "-E", "ASAN_OPTIONS=" + sanitizer_options + "detect_leaks=0"};
   words.insert(words.end(), strace_options.begin(), strace_options.end());
   words.push_back(program_path(name));
   words.insert(words.end(), arguments.begin(), arguments.end());
@@ -340,8 +338,7 @@ RunResult run_command(const std::vector<std::string>& words, const RunOptions& o
   RunResult result;
   exchange(in_pipe[1], options.input, out_pipe[0], err_pipe[0], result);
   int status = 0;
-  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-  }
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {}
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
   return result;

@@ -60,28 +60,28 @@ class CapturedStreams {
 };
 
 struct RunResult {
-  std::string out;   // standard output, byte for byte
-  std::string err;   // standard error, byte for byte
-  int status = -1;   // exit status as the parent sees it (0 to 255), or -1 after a signal
-  int signal = 0;    // the signal that ended the program, 0 when it exited
+  std::string out;  // standard output, byte for byte
+  std::string err;  // standard error, byte for byte
+  int status = -1;  // exit status as the parent sees it (0 to 255), or -1 after a signal
+  int signal = 0;   // the signal that ended the program, 0 when it exited
 };
 
 struct RunOptions {
-  std::string directory;        // working folder; empty for the current one
-  std::string input;            // bytes fed to standard input
-  long file_size_limit = -1;    // bytes (ulimit -f); -1 for none
+  std::string directory;                 // working folder; empty for the current one
+  std::string input;                     // bytes fed to standard input
+  long file_size_limit = -1;             // bytes (ulimit -f); -1 for none
   bool file_size_signal_ignored = true;  // with a limit: SIGXFSZ ignored; false leaves it ending the
                                          // program, as after a shell's ulimit -f
-  std::string output_file;      // when set, standard output goes to this file instead of a pipe
+  std::string output_file;               // when set, standard output goes to this file instead of a pipe
   // Standard output, standard error: each on a pseudo-terminal of its own instead of a pipe, in
   // raw mode, so that every byte arrives as the program wrote it (no CR put before a LF).
   bool output_terminal = false;
   bool error_terminal = false;
   std::vector<std::string> environment;  // NAME=value settings for the program
-  bool append_output = false;   // the output file is appended to (>>), not emptied first (>)
-  std::vector<int> closed_handles;  // standard handles the program starts without (2>&- closes 2)
-  std::vector<int> ignored_signals;  // signals the program starts with ignored (as under nohup)
-  bool ordinary_user = false;   // run as user and group ORDINARY_USER, without other groups (setpriv)
+  bool append_output = false;            // the output file is appended to (>>), not emptied first (>)
+  std::vector<int> closed_handles;       // standard handles the program starts without (2>&- closes 2)
+  std::vector<int> ignored_signals;      // signals the program starts with ignored (as under nohup)
+  bool ordinary_user = false;            // run as user and group ORDINARY_USER, without other groups (setpriv)
 };
 
 // The user and group that ordinary_user runs programs as (nobody, nogroup).
@@ -137,8 +137,8 @@ extern const char* const STANDARD_OUTPUT_ON_WINDOWS;
 
 // Runs a built program with the arguments. TOOLSET_RUNNER in the environment (such as wine)
 // is put in front of the command.
-RunResult run_program(const std::string& name, const std::vector<std::string>& arguments,
-                      const RunOptions& options = RunOptions());
+RunResult run_program(
+    const std::string& name, const std::vector<std::string>& arguments, const RunOptions& options = RunOptions());
 
 // Why commands of the Windows system itself (cmd) cannot be run here, or empty when they can:
 // they run under wine, for the Windows build.
@@ -177,7 +177,7 @@ std::string strace_unavailable_reason();
 // Runs a built program under strace with the options (such as -e inject=... to make a system
 // call fail), the trace itself discarded. The result is the program's own.
 RunResult run_program_under_strace(const std::vector<std::string>& strace_options, const std::string& name,
-                                   const std::vector<std::string>& arguments, const RunOptions& options = RunOptions());
+    const std::vector<std::string>& arguments, const RunOptions& options = RunOptions());
 
 // Runs any command: the first word is looked up in PATH.
 RunResult run_command(const std::vector<std::string>& words, const RunOptions& options = RunOptions());

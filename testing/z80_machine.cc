@@ -79,8 +79,8 @@ struct Machine {
     set_reg(regPC, word_at(sp));
     set_reg(regSP, static_cast<std::uint16_t>(sp + 2));
   }
-  void run_from(std::uint16_t start, std::uint16_t stack_top, std::uint16_t return_address, System system,
-                long step_limit);
+  void run_from(
+      std::uint16_t start, std::uint16_t stack_top, std::uint16_t return_address, System system, long step_limit);
   void execute_instruction(long* steps, long step_limit);
 };
 
@@ -96,8 +96,8 @@ void write_port(Z80EX_CONTEXT*, Z80EX_WORD, Z80EX_BYTE, void*) {}
 Z80EX_BYTE interrupt_vector(Z80EX_CONTEXT*, void*) { return 0xFF; }
 
 Machine::Machine()
-    : cpu(z80ex_create(read_memory, this, write_memory, this, read_port, nullptr, write_port, nullptr,
-                       interrupt_vector, nullptr),
+    : cpu(z80ex_create(read_memory, this, write_memory, this, read_port, nullptr, write_port, nullptr, interrupt_vector,
+              nullptr),
           z80ex_destroy) {}
 
 // z80ex takes a prefix byte as a step of its own; each counts, so a run of prefixes ends too.
@@ -106,8 +106,8 @@ void Machine::execute_instruction(long* steps, long step_limit) {
   while (z80ex_last_op_type(cpu.get()) != 0 && ++*steps < step_limit) z80ex_step(cpu.get());
 }
 
-void Machine::run_from(std::uint16_t start, std::uint16_t stack_top, std::uint16_t return_address, System system,
-                       long step_limit) {
+void Machine::run_from(
+    std::uint16_t start, std::uint16_t stack_top, std::uint16_t return_address, System system, long step_limit) {
   set_reg(regSP, stack_top);
   push(return_address);
   set_reg(regPC, start);
@@ -162,14 +162,9 @@ Outcome bdos(Machine& machine) {
   unsigned function = machine.reg(regBC) & 0xFF;
   Outcome outcome = Outcome::SERVED;
   switch (function) {
-    case 0:
-      return Outcome::STOPPED;
-    case 2:
-      machine.run.printed += static_cast<char>(machine.reg(regDE) & 0xFF);
-      break;
-    case 9:
-      outcome = print_dollar_text(machine);
-      break;
+    case 0: return Outcome::STOPPED;
+    case 2: machine.run.printed += static_cast<char>(machine.reg(regDE) & 0xFF); break;
+    case 9: outcome = print_dollar_text(machine); break;
     default:
       machine.run.error = format("BDOS function %u, which this machine does not serve", function);
       return Outcome::STOPPED;
@@ -188,8 +183,8 @@ Outcome cpm_system(Machine& machine) {
 }
 
 std::uint16_t header_word(std::string_view file, std::size_t offset) {
-  return static_cast<std::uint16_t>(static_cast<std::uint8_t>(file[offset]) |
-                                    static_cast<std::uint8_t>(file[offset + 1]) << 8);
+  return static_cast<std::uint16_t>(
+      static_cast<std::uint8_t>(file[offset]) | static_cast<std::uint8_t>(file[offset + 1]) << 8);
 }
 
 }  // namespace

@@ -18,8 +18,8 @@
 
 // How a run went.
 struct MachineRun {
-  std::string printed;  // every character the program printed, in order
-  std::string error;    // empty when the program ended as a program should; else what stopped it
+  std::string printed;                         // every character the program printed, in order
+  std::string error;                           // empty when the program ended as a program should; else what stopped it
   std::vector<std::uint16_t> first_addresses;  // the addresses of the first instructions executed
 };
 

@@ -35,7 +35,7 @@ std::string bload(std::uint16_t load_address, std::uint16_t run_address, const s
 // The first instructions of a run, at most as many as the expected ones.
 std::vector<std::uint16_t> first(const MachineRun& run, std::size_t count) {
   return {run.first_addresses.begin(),
-          run.first_addresses.begin() + static_cast<long>(std::min(count, run.first_addresses.size()))};
+      run.first_addresses.begin() + static_cast<long>(std::min(count, run.first_addresses.size()))};
 }
 
 // ---- The machines --------------------------------------------------------------------------
@@ -50,79 +50,78 @@ struct MachineCase {
 
 const MachineCase MACHINE_CASES[] = {
     {"MSX: CHPUT prints A and returns; the return from the run address ends the run", run_bload_file,
-     bload(0xC000, 0xC000,
-           bytes({0x3E, 'H',           // ld   a,'H'
-                  0xCD, 0xA2, 0x00,    // call 00A2h   ; CHPUT
-                  0x3E, 'i',           // ld   a,'i'
-                  0xCD, 0xA2, 0x00,    // call 00A2h
-                  0xC9})),             // ret
-     "Hi", ""},
+        bload(0xC000, 0xC000,
+            bytes({0x3E, 'H',      // ld   a,'H'
+                0xCD, 0xA2, 0x00,  // call 00A2h   ; CHPUT
+                0x3E, 'i',         // ld   a,'i'
+                0xCD, 0xA2, 0x00,  // call 00A2h
+                0xC9})),           // ret
+        "Hi", ""},
     {"MSX: a jump to CHPUT returns to the program's caller", run_bload_file,
-     bload(0xC000, 0xC000,
-           bytes({0x3E, '!',            // ld a,'!'
-                  0xC3, 0xA2, 0x00})),  // jp 00A2h
-     "!", ""},
+        bload(0xC000, 0xC000,
+            bytes({0x3E, '!',         // ld a,'!'
+                0xC3, 0xA2, 0x00})),  // jp 00A2h
+        "!", ""},
     {"MSX: a call to another BIOS address ends the run", run_bload_file,
-     bload(0xC000, 0xC000,
-           bytes({0x3E, '!',            // ld   a,'!'
-                  0xCD, 0x05, 0x00})),  // call 0005h
-     "", "call to 0005H, a BIOS address this machine does not serve"},
-    {"MSX: a run address below 4000H is a call into the BIOS", run_bload_file, bload(0xC000, 0x0038, bytes({0xC9})),
-     "", UNSERVED_0038H},
+        bload(0xC000, 0xC000,
+            bytes({0x3E, '!',         // ld   a,'!'
+                0xCD, 0x05, 0x00})),  // call 0005h
+        "", "call to 0005H, a BIOS address this machine does not serve"},
+    {"MSX: a run address below 4000H is a call into the BIOS", run_bload_file, bload(0xC000, 0x0038, bytes({0xC9})), "",
+        UNSERVED_0038H},
     {"MSX: the load size does not limit the load", run_bload_file,
-     "\xFE" + word(0xC000) + word(1) + word(0xC000) +
-         bytes({0x3E, 'A', 0xCD, 0xA2, 0x00, 0xC9}),  // ld a,'A' / call 00A2h / ret
-     "A", ""},
+        "\xFE" + word(0xC000) + word(1) + word(0xC000) +
+            bytes({0x3E, 'A', 0xCD, 0xA2, 0x00, 0xC9}),  // ld a,'A' / call 00A2h / ret
+        "A", ""},
     {"MSX: data may end at FFFFH", run_bload_file, bload(0xFFFF, 0xFFFF, bytes({0xC9})), "", ""},
     {"MSX: data past FFFFH are refused", run_bload_file, bload(0xFFFF, 0xFFFF, bytes({0xC9, 0x00})), "",
-     "the 2 bytes of data from FFFFH run past FFFFH"},
+        "the 2 bytes of data from FFFFH run past FFFFH"},
     {"MSX: a file without the identifier byte is refused", run_bload_file,
-     "\xFD" + bload(0xC000, 0xC000, bytes({0xC9})).substr(1), "", "not a BLOAD file: it begins with FDH, not FEH"},
+        "\xFD" + bload(0xC000, 0xC000, bytes({0xC9})).substr(1), "", "not a BLOAD file: it begins with FDH, not FEH"},
     {"MSX: a file shorter than the header is refused", run_bload_file, bload(0xC000, 0xC000, "").substr(0, 6), "",
-     "not a BLOAD file: 6 bytes, shorter than its 7-byte header"},
-    {"MSX: a program that never ends is stopped", run_bload_file,
-     bload(0xC000, 0xC000, bytes({0x18, 0xFE})),  // jr $
-     "", "no end after 5000000 steps"},
+        "not a BLOAD file: 6 bytes, shorter than its 7-byte header"},
+    {"MSX: a program that never ends is stopped", run_bload_file, bload(0xC000, 0xC000, bytes({0x18, 0xFE})),  // jr $
+        "", "no end after 5000000 steps"},
     {"MSX: a HALT ends the run, since no interrupt comes", run_bload_file,
-     bload(0xC000, 0xC000, bytes({0x00, 0x76})),  // nop / halt
-     "", "HALT at C001H, and no interrupt comes"},
+        bload(0xC000, 0xC000, bytes({0x00, 0x76})),  // nop / halt
+        "", "HALT at C001H, and no interrupt comes"},
     {"CP/M: BDOS functions 2 and 9 print; the return from the program ends the run", run_com_file,
-     bytes({0x1E, 'A',              // 0100 ld   e,'A'
-            0x0E, 0x02,             // 0102 ld   c,2      ; console output
-            0xCD, 0x05, 0x00,       // 0104 call 0005h
-            0x11, 0x10, 0x01,       // 0107 ld   de,0110h
-            0x0E, 0x09,             // 010A ld   c,9      ; print string
-            0xCD, 0x05, 0x00,       // 010C call 0005h
-            0xC9,                   // 010F ret
-            'B', 'C', '$'}),        // 0110 db   "BC$"
-     "ABC", ""},
+        bytes({0x1E, 'A',      // 0100 ld   e,'A'
+            0x0E, 0x02,        // 0102 ld   c,2      ; console output
+            0xCD, 0x05, 0x00,  // 0104 call 0005h
+            0x11, 0x10, 0x01,  // 0107 ld   de,0110h
+            0x0E, 0x09,        // 010A ld   c,9      ; print string
+            0xCD, 0x05, 0x00,  // 010C call 0005h
+            0xC9,              // 010F ret
+            'B', 'C', '$'}),   // 0110 db   "BC$"
+        "ABC", ""},
     {"CP/M: BDOS function 0 ends the run", run_com_file,
-     bytes({0x0E, 0x00,           // ld   c,0
-            0xCD, 0x05, 0x00,     // call 0005h
-            0x76}),               // halt           ; never reached
-     "", ""},
+        bytes({0x0E, 0x00,     // ld   c,0
+            0xCD, 0x05, 0x00,  // call 0005h
+            0x76}),            // halt           ; never reached
+        "", ""},
     {"CP/M: a jump to 0000H ends the run", run_com_file, bytes({0xC3, 0x00, 0x00}), "", ""},
     {"CP/M: the BDOS is also at the address that 0006H holds", run_com_file,
-     bytes({0x1E, 'x',           // ld e,'x'
-            0x0E, 0x02,          // ld c,2
-            0x2A, 0x06, 0x00,    // ld hl,(0006h)
-            0xE9}),              // jp (hl)        ; the BDOS returns to the warm boot
-     "x", ""},
+        bytes({0x1E, 'x',      // ld e,'x'
+            0x0E, 0x02,        // ld c,2
+            0x2A, 0x06, 0x00,  // ld hl,(0006h)
+            0xE9}),            // jp (hl)        ; the BDOS returns to the warm boot
+        "x", ""},
     {"CP/M: another BDOS function ends the run", run_com_file,
-     bytes({0x0E, 0x0B,            // ld   c,11
-            0xCD, 0x05, 0x00}),    // call 0005h
-     "", "BDOS function 11, which this machine does not serve"},
+        bytes({0x0E, 0x0B,       // ld   c,11
+            0xCD, 0x05, 0x00}),  // call 0005h
+        "", "BDOS function 11, which this machine does not serve"},
     {"CP/M: function 9 needs a \"$\"", run_com_file,
-     bytes({0x11, 0x00, 0x02,      // ld   de,0200h
-            0x0E, 0x09,            // ld   c,9
-            0xCD, 0x05, 0x00}),    // call 0005h
-     "", "BDOS function 9 with no \"$\" after 0200H"},
+        bytes({0x11, 0x00, 0x02,  // ld   de,0200h
+            0x0E, 0x09,           // ld   c,9
+            0xCD, 0x05, 0x00}),   // call 0005h
+        "", "BDOS function 9 with no \"$\" after 0200H"},
     {"CP/M: a jump into page zero ends the run", run_com_file, bytes({0xC3, 0x38, 0x00}), "",
-     "jump to 0038H, outside the program area"},
+        "jump to 0038H, outside the program area"},
     {"CP/M: a jump into the system ends the run", run_com_file, bytes({0xC3, 0x00, 0xFF}), "",
-     "jump to FF00H, outside the program area"},
+        "jump to FF00H, outside the program area"},
     {"CP/M: a file larger than the program area is refused", run_com_file, std::string(0xFD07, '\0'), "",
-     "a .COM file of 64775 bytes does not fit between 0100H and FE05H"},
+        "a .COM file of 64775 bytes does not fit between 0100H and FE05H"},
 };
 
 TEST(Z80Machine, ServesItsSystemCallsAndEndsEveryRun) {
@@ -135,18 +134,17 @@ TEST(Z80Machine, ServesItsSystemCallsAndEndsEveryRun) {
 
 TEST(Z80Machine, TracesTheFirstInstructions) {
   MachineRun run = run_bload_file(bload(0xC000, 0xC002,
-                                        bytes({0x76, 0x76,           // C000 halt / halt
-                                               0x3E, '*',            // C002 ld   a,'*'
-                                               0xCD, 0xA2, 0x00,     // C004 call 00A2h
-                                               0xC3, 0x00, 0xD0})),  // C007 jp   0D000h
-                                  DEFAULT_STEP_LIMIT);
+                                      bytes({0x76, 0x76,        // C000 halt / halt
+                                          0x3E, '*',            // C002 ld   a,'*'
+                                          0xCD, 0xA2, 0x00,     // C004 call 00A2h
+                                          0xC3, 0x00, 0xD0})),  // C007 jp   0D000h
+      DEFAULT_STEP_LIMIT);
   // From D000H on, RAM is zero, NOPs, up to the return address on the stack at F37EH, whose low
   // byte FFH is RST 38H.
   EXPECT_EQ(run.printed, "*");
   EXPECT_EQ(run.error, UNSERVED_0038H);
   EXPECT_EQ(run.first_addresses, (std::vector<std::uint16_t>{0xC002, 0xC004, 0xC007, 0xD000, 0xD001, 0xD002, 0xD003,
-                                                             0xD004, 0xD005, 0xD006, 0xD007, 0xD008, 0xD009, 0xD00A,
-                                                             0xD00B, 0xD00C}));
+                                     0xD004, 0xD005, 0xD006, 0xD007, 0xD008, 0xD009, 0xD00A, 0xD00B, 0xD00C}));
 }
 
 // ---- Files made by the tools ---------------------------------------------------------------
@@ -199,7 +197,7 @@ TEST_F(Z80Workflow, TheBloadFilePrintsTheGreetingOnMsxBasic) {
     std::vector<std::string> options;
     std::vector<std::uint16_t> first;
   } cases[] = {
-      {{"-j8104", "hello_basic.bin", "HELLO.BIN"}, {0x8100, 0x8104}},            // the planted jump
+      {{"-j8104", "hello_basic.bin", "HELLO.BIN"}, {0x8100, 0x8104}},                // the planted jump
       {{"hello_basic.bin", "HELLO.BIN"}, {0x8100, 0x8101, 0x8102, 0x8103, 0x8104}},  // the spare NOPs
   };
   for (const auto& c : cases) {
@@ -263,10 +261,10 @@ TEST_F(Z80Files, PlantedJumpsAndAddressesTakeTheZ80WhereTheyShould) {
   } cases[] = {
       {"without a jump the call ends the run", CALL_FIRST, {}, "", UNSERVED_0038H, {0x8100}},
       {"-j jumps over the call to its target and runs on", CALL_FIRST, {"-j8104"}, "JP", "",
-       {0x8100, 0x8104, 0x8106, 0x8109, 0x810B, 0x810E}},
+          {0x8100, 0x8104, 0x8106, 0x8109, 0x810B, 0x810E}},
       {"-b jumps over the call to 87F6H", CALL_FIRST_TO_87F6H, {"-b"}, "B", "", {0x8100, 0x87F6, 0x87F8, 0x87FB}},
       {"-o and -r load and start a program made for another address", ASSEMBLED_FOR_C000H, {"-oC000", "-rC008"},
-       "Moved\r\n", "", {0xC008, 0xC00B, 0xC00C, 0xC00D, 0xC00E, 0xC011, 0xC012, 0xC00B}},
+          "Moved\r\n", "", {0xC008, 0xC00B, 0xC00C, 0xC00D, 0xC00E, 0xC011, 0xC012, 0xC00B}},
   };
   for (const auto& c : cases) {
     MachineRun run = run_bload_file(bload_file_of(c.payload, c.options));
