@@ -576,7 +576,7 @@ TEST(OutputNames, AGivenNameIsNeverShortened) {
   }
   std::string output = path + "out.bin";
   RunResult result = run_in(folder, "fennawicka", {"prog.com", output});
-  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.status, 0) << result.out << result.err;
   EXPECT_EQ(read_file(folder.file(output)), HEADER + PROGRAM);
 }
 
