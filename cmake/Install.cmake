@@ -133,6 +133,9 @@ if(TOOLSET_TESTS)
     COMMAND sh ${PROJECT_SOURCE_DIR}/testing/debian_package_lintian.sh ${CMAKE_CPACK_COMMAND}
       ${PROJECT_BINARY_DIR}/CPackConfig.cmake)
   set_tests_properties(manual_pages_lint debian_package_lintian PROPERTIES SKIP_RETURN_CODE 77)
+  # lintian alone takes longer than most of the other tests together: started first, it runs
+  # beside them instead of after them.
+  set_tests_properties(debian_package_lintian PROPERTIES COST 1000)
 endif()
 
 set(CPACK_PACKAGE_NAME ${TOOLSET_PACKAGE_NAME})

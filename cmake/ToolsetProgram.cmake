@@ -21,6 +21,18 @@ function(add_bilingual_programs name entry)
   add_toolset_program(${name}a ${entry} LIBRARIES ${ARG_LIBRARIES} DEFINITIONS DEFAULT_ROMANIZED=1)
 endfunction()
 
+# toolset_test_code(<target>)
+# Code that only the tests run: compiled quickly (no optimisation in a release build, where the
+# test code's compile time dominates the build and its speed does not matter), and linked
+# without whole-program optimisation. The libraries it links keep their optimised code.
+function(toolset_test_code target)
+  set_property(TARGET ${target} PROPERTY INTERPROCEDURAL_OPTIMIZATION OFF)
+  target_compile_options(${target} PRIVATE $<$<CONFIG:Release>:-O0>)
+  if(CMAKE_INTERPROCEDURAL_OPTIMIZATION AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_link_options(${target} PRIVATE -fno-lto)
+  endif()
+endfunction()
+
 # add_toolset_tests(<name> SOURCES <files...> LIBRARIES <libs...> [PROGRAMS <programs run...>])
 function(add_toolset_tests name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBRARIES;PROGRAMS" ${ARGN})
@@ -31,6 +43,9 @@ function(add_toolset_tests name)
   # Only the five programs go to bin/; each test program stays beside its unit.
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
   target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} GTest::gtest GTest::gtest_main)
+  toolset_test_code(${name})
+  # GoogleTest and the standard headers, parsed once for every test program.
+  target_precompile_headers(${name} REUSE_FROM testing_support)
   if(ARG_PROGRAMS)
     add_dependencies(${name} ${ARG_PROGRAMS})
   endif()
