@@ -6,7 +6,12 @@
 #   cpack --config build/CPackConfig.cmake             build/packages/*.deb and *.tar.gz
 #   cpack --config build-windows/CPackConfig.cmake     build-windows/packages/*.zip: the .exe files,
 #                                                      the manual pages as HTML, README, licence
+#
+# Both come after the build: installing and packaging take what it made and build nothing
+# themselves. (Otherwise every package made first brings every target of the build up to
+# date, the tests among them, which takes seconds even when there is nothing to do.)
 include(GNUInstallDirs)
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 
 set(TOOLSET_PACKAGE_NAME tov-msx-toolset)
 set(TOOLSET_PACKAGE_RELEASE 1)  # the Debian revision of this version's package
