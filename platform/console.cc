@@ -33,15 +33,34 @@ char* copy_word_translating_line_feeds(char* out, std::uint64_t word, std::size_
   return out + width + moved;
 }
 
+// Copies one block of text to out in the same way, the rest of the block after each line feed
+// copied again from the text one place further on. Reads LINE_FEED_BLOCK - 1 bytes past the
+// block, and writes up to LINE_FEED_BLOCK bytes past what it returns.
+char* copy_block_translating_line_feeds(char* out, const char* text) {
+  copy_block(out, text);
+  std::size_t moved = 0;
+  for (LineFeedMarks marks = block_line_feeds(text); marks != 0; marks &= marks - 1) {
+    std::size_t line_feed = line_feed_place(marks);
+    out[line_feed + moved] = '\r';
+    copy_block(out + line_feed + moved + 1, text + line_feed);
+    ++moved;
+  }
+  return out + LINE_FEED_BLOCK + moved;
+}
+
 // What copy_translating_line_feeds may write past the end of its output.
 constexpr std::size_t TRANSLATION_SLACK = 32;
 
-// Copies the text to out, every line feed as CR LF, a word at a time; returns the end of what
-// was written. out must have room for twice the length and TRANSLATION_SLACK bytes more, which
-// it may overwrite.
+// Copies the text to out, every line feed as CR LF, a block at a time while a block follows
+// the next, then a word at a time; returns the end of what was written. out must have room
+// for twice the length and TRANSLATION_SLACK bytes more, which it may overwrite.
 char* copy_translating_line_feeds(char* out, const char* text, std::size_t length) {
-  std::size_t whole_words = length / 8 * 8;
-  for (std::size_t done = 0; done < whole_words; done += 8) {
+  std::size_t done = 0;
+  for (; length - done >= 2 * LINE_FEED_BLOCK; done += LINE_FEED_BLOCK) {
+    out = copy_block_translating_line_feeds(out, text + done);
+  }
+  std::size_t whole_words = done + (length - done) / 8 * 8;
+  for (; done < whole_words; done += 8) {
     out = copy_word_translating_line_feeds(out, load_word(text + done), 8);
   }
   std::size_t rest = length - whole_words;

@@ -1,11 +1,15 @@
-// Finding line feeds eight bytes at a time: text is read as 64-bit words whose lowest byte is
+// Finding line feeds many bytes at a time. Text is read as 64-bit words whose lowest byte is
 // its first character, whatever the byte order of the machine, and the line feeds in a word
-// are marked all at once.
+// are marked all at once; where the processor has SSE2 (every x86-64 does), as blocks of 16
+// bytes compared at once.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 // Reads eight bytes of text as a word.
 inline std::uint64_t load_word(const char* text) {
@@ -34,3 +38,31 @@ inline std::uint64_t line_feed_marks(std::uint64_t word) {
 
 // The place in its word of the first marked byte; marks is not 0.
 inline std::size_t first_mark(std::uint64_t marks) { return static_cast<std::size_t>(__builtin_ctzll(marks)) / 8; }
+
+// A block of text: the widest run of bytes whose line feeds one step marks. block_line_feeds
+// marks them; line_feed_place gives the place in the block of the first one marked, and
+// marks &= marks - 1 unmarks it.
+#if defined(__SSE2__)
+constexpr std::size_t LINE_FEED_BLOCK = 16;
+using LineFeedMarks = std::uint32_t;
+
+inline LineFeedMarks block_line_feeds(const char* text) {
+  __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
+  return static_cast<LineFeedMarks>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n'))));
+}
+
+inline std::size_t line_feed_place(LineFeedMarks marks) { return static_cast<std::size_t>(__builtin_ctz(marks)); }
+
+inline void copy_block(char* out, const char* text) {
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_loadu_si128(reinterpret_cast<const __m128i*>(text)));
+}
+#else
+constexpr std::size_t LINE_FEED_BLOCK = 8;
+using LineFeedMarks = std::uint64_t;
+
+inline LineFeedMarks block_line_feeds(const char* text) { return line_feed_marks(load_word(text)); }
+
+inline std::size_t line_feed_place(LineFeedMarks marks) { return first_mark(marks); }
+
+inline void copy_block(char* out, const char* text) { std::memcpy(out, text, LINE_FEED_BLOCK); }
+#endif

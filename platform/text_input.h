@@ -52,12 +52,12 @@ void text_input_close(TextInput* input);
 std::size_t text_piece_length(std::string_view text);
 
 // Takes text made of whole pieces, such as text_input_read_pieces delivers, apart into its
-// pieces, in order. It looks for line feeds a word of text at a time, which suits short lines.
+// pieces, in order. It looks for line feeds a block of text at a time, which suits short lines.
 struct PieceSplitter {
   std::string_view text;
   std::size_t start;    // where the next piece begins
-  std::size_t word;     // the next word to look at
-  std::uint64_t marks;  // the line feeds not yet used in the word before `word`
+  std::size_t block;    // the next block to look at
+  LineFeedMarks marks;  // the line feeds not yet used in the block before `block`
 };
 
 inline PieceSplitter split_pieces(std::string_view text) { return PieceSplitter{text, 0, 0, 0}; }
@@ -68,7 +68,7 @@ inline std::string_view next_piece(PieceSplitter* splitter) {
   std::size_t end;
   for (;;) {
     if (splitter->marks != 0) {
-      std::size_t line_end = splitter->word - 8 + first_mark(splitter->marks) + 1;
+      std::size_t line_end = splitter->block - LINE_FEED_BLOCK + line_feed_place(splitter->marks) + 1;
       if (line_end - start > TEXT_PIECE_MAX) {
         end = start + TEXT_PIECE_MAX;
       } else {
@@ -77,16 +77,16 @@ inline std::string_view next_piece(PieceSplitter* splitter) {
       }
       break;
     }
-    if (splitter->text.size() - splitter->word < 8) {  // the last few bytes are searched as they are
+    if (splitter->text.size() - splitter->block < LINE_FEED_BLOCK) {  // the last few bytes are searched as they are
       end = start + text_piece_length(std::string_view(splitter->text.data() + start, splitter->text.size() - start));
       break;
     }
-    if (splitter->word - start >= TEXT_PIECE_MAX) {
+    if (splitter->block - start >= TEXT_PIECE_MAX) {
       end = start + TEXT_PIECE_MAX;
       break;
     }
-    splitter->marks = line_feed_marks(load_word(splitter->text.data() + splitter->word));
-    splitter->word += 8;
+    splitter->marks = block_line_feeds(splitter->text.data() + splitter->block);
+    splitter->block += LINE_FEED_BLOCK;
   }
   splitter->start = end;
   return std::string_view(splitter->text.data() + start, end - start);

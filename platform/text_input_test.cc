@@ -74,13 +74,14 @@ INSTANTIATE_TEST_SUITE_P(Cases, TextRule,
         TextCase{"CarriageReturnsDoNotCountTowardsTheLimit", std::string(999, '\r') + "a\n", {"a\n"}}),
     [](const ::testing::TestParamInfo<TextCase>& info) { return info.param.name; });
 
-// Random lines across many buffer fills: the pieces put together are the text with its CRs
-// dropped, and each piece ends after its only line feed or is 999 characters long.
+// Random lines across many buffer fills, short ones (within a few blocks of the line feed
+// search) as often as long ones: the pieces put together are the text with its CRs dropped, and
+// each piece ends after its only line feed or is 999 characters long.
 TEST(TextInputAcrossBuffers, PiecesRebuildTheText) {
   std::mt19937 random(7);
   std::string bytes, expected;
   while (bytes.size() < 3 * TEXT_INPUT_BUFFER_SIZE) {
-    std::size_t length = random() % 3000;
+    std::size_t length = random() % (random() % 2 == 0 ? 40 : 3000);
     for (std::size_t i = 0; i < length; ++i) {
       char c = "ab\r%\t \0"[random() % 7];
       bytes += c;

@@ -59,8 +59,9 @@ Keyword keyword_packed(std::uint64_t lowered_word) {
   }
 }
 
-// Reads the word that starts at the position.
-Word read_first_word(std::string_view line, std::size_t position) {
+// Reads the word that starts at the position. Kept inline: it runs for a good share of the
+// lines of a source with many IF blocks.
+[[gnu::always_inline]] inline Word read_first_word(std::string_view line, std::size_t position) {
   std::uint64_t lowered = 0;
   std::size_t end = position;
   for (char c; !ends_word(c = character_at(line, end)); ++end) {
