@@ -7,6 +7,12 @@
 #include "line_feeds.h"
 #include "system_io.h"
 
+// On x86 processors that have SSSE3, text is translated a block at a time.
+#if defined(__SSE2__) && (defined(__x86_64__) || defined(__i386__))
+#define TRANSLATES_BLOCKS 1
+#include <tmmintrin.h>
+#endif
+
 namespace {
 
 // Reads the last length % 8 bytes of the text as a word, the bytes missing from eight 0. Where
@@ -33,32 +39,75 @@ char* copy_word_translating_line_feeds(char* out, std::uint64_t word, std::size_
   return out + width + moved;
 }
 
-// Copies one block of text to out in the same way, the rest of the block after each line feed
-// copied again from the text one place further on. Reads LINE_FEED_BLOCK - 1 bytes past the
-// block, and writes up to LINE_FEED_BLOCK bytes past what it returns.
-char* copy_block_translating_line_feeds(char* out, const char* text) {
-  copy_block(out, text);
-  std::size_t moved = 0;
-  for (LineFeedMarks marks = block_line_feeds(text); marks != 0; marks &= marks - 1) {
-    std::size_t line_feed = line_feed_place(marks);
-    out[line_feed + moved] = '\r';
-    copy_block(out + line_feed + moved + 1, text + line_feed);
-    ++moved;
+#ifdef TRANSLATES_BLOCKS
+// With SSSE3, eight bytes of text go out with their line feeds as CR LF in one shuffle. For each
+// pattern of line feeds in the eight bytes, the table says where each byte written comes from
+// (a byte of the text, or the CR kept in byte CR_LANE of the shuffled register) and how many
+// bytes that makes.
+constexpr unsigned char CR_LANE = 8;
+constexpr unsigned char NOTHING = 0x80;  // a shuffle writes 0 for it
+
+struct LineFeedExpansion {
+  alignas(16) unsigned char source[256][16];
+  unsigned char length[256];
+};
+
+constexpr LineFeedExpansion make_line_feed_expansion() {
+  LineFeedExpansion table{};
+  for (unsigned pattern = 0; pattern < 256; ++pattern) {
+    unsigned char written = 0;
+    for (unsigned char place = 0; place < 8; ++place) {
+      if (pattern >> place & 1) table.source[pattern][written++] = CR_LANE;
+      table.source[pattern][written++] = place;
+    }
+    table.length[pattern] = written;
+    while (written < 16) table.source[pattern][written++] = NOTHING;
   }
-  return out + LINE_FEED_BLOCK + moved;
+  return table;
 }
+
+constexpr LineFeedExpansion LINE_FEED_EXPANSION = make_line_feed_expansion();
+
+// Copies whole blocks of text to out, every line feed as CR LF; returns the end of what was
+// written. Writes up to eight bytes past it.
+[[gnu::target("ssse3")]] char* copy_blocks_translating_line_feeds(char* out, const char* text, std::size_t blocks) {
+  const __m128i carriage_return = _mm_slli_si128(_mm_cvtsi32_si128('\r'), CR_LANE);
+  for (; blocks > 0; --blocks, text += LINE_FEED_BLOCK) {
+    LineFeedMarks marks = block_line_feeds(text);
+    for (std::size_t half = 0; half < LINE_FEED_BLOCK; half += 8, marks >>= 8) {
+      unsigned pattern = marks & 0xFF;
+      __m128i bytes = _mm_or_si128(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(text + half)), carriage_return);
+      __m128i order = _mm_load_si128(reinterpret_cast<const __m128i*>(LINE_FEED_EXPANSION.source[pattern]));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_shuffle_epi8(bytes, order));
+      out += LINE_FEED_EXPANSION.length[pattern];
+    }
+  }
+  return out;
+}
+
+// Asked of the processor once, before the first text is written.
+bool processor_has_ssse3() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("ssse3");
+}
+const bool BLOCKS_TRANSLATED = processor_has_ssse3();
+#endif
 
 // What copy_translating_line_feeds may write past the end of its output.
 constexpr std::size_t TRANSLATION_SLACK = 32;
 
-// Copies the text to out, every line feed as CR LF, a block at a time while a block follows
-// the next, then a word at a time; returns the end of what was written. out must have room
-// for twice the length and TRANSLATION_SLACK bytes more, which it may overwrite.
+// Copies the text to out, every line feed as CR LF, a block at a time where the processor can,
+// then a word at a time; returns the end of what was written. out must have room for twice
+// the length and TRANSLATION_SLACK bytes more, which it may overwrite.
 char* copy_translating_line_feeds(char* out, const char* text, std::size_t length) {
   std::size_t done = 0;
-  for (; length - done >= 2 * LINE_FEED_BLOCK; done += LINE_FEED_BLOCK) {
-    out = copy_block_translating_line_feeds(out, text + done);
+#ifdef TRANSLATES_BLOCKS
+  if (BLOCKS_TRANSLATED) {
+    std::size_t blocks = length / LINE_FEED_BLOCK;
+    out = copy_blocks_translating_line_feeds(out, text, blocks);
+    done = blocks * LINE_FEED_BLOCK;
   }
+#endif
   std::size_t whole_words = done + (length - done) / 8 * 8;
   for (; done < whole_words; done += 8) {
     out = copy_word_translating_line_feeds(out, load_word(text + done), 8);

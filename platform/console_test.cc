@@ -21,10 +21,11 @@ TEST_F(ConsoleTest, LineFeedsBecomeCarriageReturnLineFeedAndOtherBytesPass) {
   EXPECT_EQ(streams_.out(), std::string("a\r\nb\0c\x1A\xFF\r\n\r\n", 12));
 }
 
-// Line feeds are found a block of 16 bytes at a time, then a word of eight: texts of every
-// length up to four blocks and a half, made of line feeds and of bytes one bit away from one
-// (0BH, 8AH, 0EH, 2AH) or NUL, in random order. Each line feed, and nothing else, becomes CR LF,
-// on both streams, and in a text long enough to be written in several parts as well.
+// Line feeds are translated a block of 16 bytes at a time where the processor can, then a word
+// of eight: texts of every length up to four blocks and a half, made of line feeds and of bytes
+// one bit away from one (0BH, 8AH, 0EH, 2AH) or NUL, in random order. Each line feed, and
+// nothing else, becomes CR LF, on both streams, and in a text long enough to be written in
+// several parts as well.
 TEST_F(ConsoleTest, EveryLineFeedOfABlockAndNothingElseBecomesCarriageReturnLineFeed) {
   const char bytes[] = {'\n', '\n', '\x0B', '\x8A', '\x0E', '\x2A', '\0', 'a'};
   std::mt19937 random(12);

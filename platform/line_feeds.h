@@ -53,9 +53,6 @@ inline LineFeedMarks block_line_feeds(const char* text) {
 
 inline std::size_t line_feed_place(LineFeedMarks marks) { return static_cast<std::size_t>(__builtin_ctz(marks)); }
 
-inline void copy_block(char* out, const char* text) {
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_loadu_si128(reinterpret_cast<const __m128i*>(text)));
-}
 #else
 constexpr std::size_t LINE_FEED_BLOCK = 8;
 using LineFeedMarks = std::uint64_t;
@@ -64,5 +61,4 @@ inline LineFeedMarks block_line_feeds(const char* text) { return line_feed_marks
 
 inline std::size_t line_feed_place(LineFeedMarks marks) { return first_mark(marks); }
 
-inline void copy_block(char* out, const char* text) { std::memcpy(out, text, LINE_FEED_BLOCK); }
 #endif
