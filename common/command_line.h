@@ -36,10 +36,10 @@ int derive_output_name(char* name, std::size_t size, const char* extension);
 
 // The name of the output file. A given name stands as it is, unless an extension text was
 // given: then, in the buffer, it gets that extension (derive_output_name); the given name may
-// be the buffer itself. With no name given,
-// or an empty one, the buffer holds the input name with the extension text, or ".bin", in
-// place of its own; an empty input name stays empty. Returns the name, or nullptr when the name
-// to be built would not fit the buffer's capacity: a name is never cut short.
+// be the buffer itself. With no name given, or an empty one, the buffer holds the input name
+// with the extension text, or ".bin", in place of its own; an empty input name stays empty.
+// Returns the name, or nullptr when the name to be built would not fit the buffer's capacity:
+// a name is never cut short.
 const char* settle_output_name(
     const char* given, const char* input, const char* extension, char* buffer, std::size_t capacity);
 
