@@ -269,17 +269,15 @@ bool console_shows_utf8(ConsoleStream stream) {
   return terminals_show_utf8;
 }
 
-void console_write(ConsoleStream stream, std::string_view text) {
+static void write_text(ConsoleStream stream, std::string_view text, TextSource source) {
   StreamBuffer& buffer = buffer_of(stream);
-  append_text(buffer, text.data(), text.size(), OWN_TEXT);
+  append_text(buffer, text.data(), text.size(), source);
   end_of_call(buffer);
 }
 
-void console_write_outside(ConsoleStream stream, std::string_view text) {
-  StreamBuffer& buffer = buffer_of(stream);
-  append_text(buffer, text.data(), text.size(), OUTSIDE_TEXT);
-  end_of_call(buffer);
-}
+void console_write(ConsoleStream stream, std::string_view text) { write_text(stream, text, OWN_TEXT); }
+
+void console_write_outside(ConsoleStream stream, std::string_view text) { write_text(stream, text, OUTSIDE_TEXT); }
 
 void console_print_list(ConsoleStream stream, const char* format, va_list arguments) {
   StreamBuffer& buffer = buffer_of(stream);
