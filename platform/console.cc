@@ -202,8 +202,8 @@ void end_of_call(StreamBuffer& buffer) {
   if (buffer.always_immediate || buffer.terminal) flush_text(buffer);
 }
 
-void append_unsigned(StreamBuffer& buffer, std::uint32_t value, unsigned base, const char* digits) {
-  char text[16];
+void append_unsigned(StreamBuffer& buffer, std::uint64_t value, unsigned base, const char* digits) {
+  char text[24];
   std::size_t start = sizeof text;
   do {
     text[--start] = digits[value % base];
@@ -237,6 +237,10 @@ const char* append_conversion(StreamBuffer& buffer, const char* format, va_list&
   long precision = read_precision(format);
   bool is_long = *format == 'l';
   if (is_long) ++format;
+  if (is_long && format[0] == 'l' && format[1] == 'u') {
+    append_unsigned(buffer, va_arg(arguments, unsigned long long), 10, "0123456789");
+    return format + 2;
+  }
   // Integers are taken at 32 bits, as "long" was where these formats come from.
   auto integer = [&]() -> std::uint32_t {
     return is_long ? static_cast<std::uint32_t>(va_arg(arguments, long))

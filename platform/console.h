@@ -28,9 +28,9 @@ void console_write(ConsoleStream stream, std::string_view text);
 void console_write_outside(ConsoleStream stream, std::string_view text);
 
 // Formatted printing with the conversions the programs' messages use: %s, %.<n>s, %c (a NUL
-// character included), %d, %ld, %x, %X, %lX and %%. Numbers are 32 bits wide, as on the
-// platform these formats come from: %x of -1 is ffffffff. The format is the program's own
-// text, the %s and %c arguments text from outside.
+// character included), %d, %ld, %x, %X, %lX, %llu and %%. Numbers are 32 bits wide, as on the
+// platform these formats come from (%x of -1 is ffffffff), but for %llu, 64 bits unsigned. The
+// format is the program's own text, the %s and %c arguments text from outside.
 void console_print(ConsoleStream stream, const char* format, ...) __attribute__((format(printf, 2, 3)));
 void console_print_list(ConsoleStream stream, const char* format, va_list arguments)
     __attribute__((format(printf, 2, 0)));
