@@ -395,6 +395,23 @@ TEST(Inputs, AShortReadIsStatusEightAndTouchesNoOutput) {
   }
 }
 
+// Some files state a length that is not theirs: the system gives those of /proc as empty. The
+// input is read to its end, and what was read is the program.
+TEST(Inputs, AnInputIsReadToItsEndWhateverLengthItStates) {
+  if (testing_windows_build()) GTEST_SKIP() << "/proc is Linux's";
+  TemporaryFolder folder;
+  const std::string program = program_path("fennawicka");
+  RunResult result = run_in(folder, "fennawicka", {"/proc/self/cmdline", "x.bin"});
+  const std::string command_line = program + "\0/proc/self/cmdline\0x.bin\0"s;
+  ASSERT_LT(command_line.size(), 256u) << "the test writes the load size as one byte";
+  char size[8];
+  std::snprintf(size, sizeof size, "%zx", command_line.size());
+  EXPECT_EQ(result.out, crlf(report("8100H , Load byte size="s + size + "H  ,Run address=8100H ", "x.bin")));
+  EXPECT_EQ(result.status, 0);
+  std::string header = "\xFE\x00\x81"s + static_cast<char>(command_line.size()) + "\x00\x00\x81"s;
+  EXPECT_EQ(read_file(folder.file("x.bin")), header + command_line);
+}
+
 TEST(Inputs, APipeCannotBeMeasured) {
   if (testing_windows_build()) GTEST_SKIP() << "/dev/stdin is the program's own standard input only on POSIX";
   TemporaryFolder folder;
