@@ -67,7 +67,7 @@ struct RunResult {
 };
 
 struct RunOptions {
-  std::string directory;                 // working folder; empty for the current one
+  std::string directory;                 // working folder, however long its path; empty for the current one
   std::string input;                     // bytes fed to standard input
   long file_size_limit = -1;             // bytes (ulimit -f); -1 for none
   bool file_size_signal_ignored = true;  // with a limit: SIGXFSZ ignored; false leaves it ending the
@@ -79,9 +79,16 @@ struct RunOptions {
   bool error_terminal = false;
   std::vector<std::string> environment;  // NAME=value settings for the program
   bool append_output = false;            // the output file is appended to (>>), not emptied first (>)
-  std::vector<int> closed_handles;       // standard handles the program starts without (2>&- closes 2)
-  std::vector<int> ignored_signals;      // signals the program starts with ignored (as under nohup)
-  bool ordinary_user = false;            // run as user and group ORDINARY_USER, without other groups (setpriv)
+  std::string error_file;                // when set, standard error goes to this file instead of a pipe
+  bool append_error = false;             // that file is appended to (2>>), not emptied first (2>)
+  bool error_joins_output = false;       // standard error is standard output's own handle (2>&1)
+  // Standard output, standard error: a pipe whose reading end is already closed, as in | true
+  // once true has ended. A write to it fails with a broken pipe.
+  bool output_pipe_broken = false;
+  bool error_pipe_broken = false;
+  std::vector<int> closed_handles;   // standard handles the program starts without (2>&- closes 2)
+  std::vector<int> ignored_signals;  // signals the program starts with ignored (as under nohup)
+  bool ordinary_user = false;        // run as user and group ORDINARY_USER, without other groups (setpriv)
 };
 
 // The user and group that ordinary_user runs programs as (nobody, nogroup).
@@ -139,6 +146,23 @@ extern const char* const STANDARD_OUTPUT_ON_WINDOWS;
 // is put in front of the command.
 RunResult run_program(
     const std::string& name, const std::vector<std::string>& arguments, const RunOptions& options = RunOptions());
+
+// A run whose standard streams lead to files or pipes as a shell would send them, and what it
+// leaves there: for tests of an output that is a standard stream.
+struct StreamCase {
+  const char* name;
+  std::vector<std::string> arguments;
+  const char* output_file;  // standard output's file in the folder; nullptr for a pipe
+  const char* error_file;   // standard error's file in the folder; nullptr for a pipe
+  bool append;              // both files are appended to (>>, 2>>), not emptied first
+  bool error_joins_output;  // 2>&1
+  std::string out, err;     // what the pipes get
+  std::string file;         // the bytes of standard output's file afterwards, else of standard error's
+};
+
+// Runs the program in the folder with the case's streams and checks the pipes, the file and
+// the status, 0.
+void expect_stream_case(const std::string& program, const StreamCase& c, const TemporaryFolder& folder);
 
 // Why commands of the Windows system itself (cmd) cannot be run here, or empty when they can:
 // they run under wine, for the Windows build.
