@@ -494,6 +494,29 @@ TEST(Streams, StandardOutputAsTheOutputHoldsTheBloadFileAlone) {
   }
 }
 
+// A standard stream that leads to the output is written through, at its place and in its mode:
+// appended to, the file keeps what it held. No console text lands in the output; standard
+// output's text goes to standard error unless that is the output too. The input named as the
+// output is replaced as always, whatever stream leads to it, and that stream gets no text.
+TEST(Streams, AStandardStreamThatIsTheOutputIsWrittenThroughAndGetsNoText) {
+  if (testing_windows_build()) GTEST_SKIP() << STANDARD_OUTPUT_ON_WINDOWS;
+  const std::string VALUES = "8100H , Load byte size=6H  ,Run address=8100H ";
+  const StreamCase cases[] = {
+      {"AppendedStandardOutput", {"prog.com", "/dev/stdout"}, "rom.img", nullptr, true, false, "",
+          crlf(WORK_BANNER + report(VALUES, "/dev/stdout")), "HEADER" + HEADER + PROGRAM},
+      {"StandardErrorsFile", {"prog.com", "out.bin"}, nullptr, "out.bin", false, false, crlf(report(VALUES, "out.bin")),
+          "", HEADER + PROGRAM},
+      {"BothStreamsInOneFile", {"prog.com", "/dev/stdout"}, "rom.img", nullptr, false, true, "", "", HEADER + PROGRAM},
+      {"TheInputAppendedToByStandardError", {"prog.bin"}, nullptr, "prog.bin", true, false,
+          crlf(report(VALUES, "prog.bin")), "", HEADER + PROGRAM},
+  };
+  for (const StreamCase& c : cases) {
+    TemporaryFolder folder;
+    create_files(folder, {{"prog.com", PROGRAM}, {"prog.bin", PROGRAM}, {"rom.img", "HEADER"}});
+    expect_stream_case("fennawicka", c, folder);
+  }
+}
+
 TEST(OutputMode, AWrittenFileIsMadeReadableAndWritable) {
   if (testing_windows_build()) GTEST_SKIP() << "Unix permission bits; Windows refuses to write a read-only file";
   if (geteuid() != 0) GTEST_SKIP() << "only the superuser can write into a read-only file";

@@ -459,6 +459,54 @@ TEST_F(Quilmore, StandardOutputAsTheOutputHoldsTheImageAlone) {
   }
 }
 
+// A standard stream that leads to the output is written through, at its place and in its mode,
+// never opened again and emptied: what its file held stays. It gets no console text at all;
+// standard output's text goes to standard error unless that is the output too.
+TEST_F(Quilmore, AStandardStreamThatIsTheOutputIsWrittenThroughAndGetsNoText) {
+  if (testing_windows_build()) GTEST_SKIP() << STANDARD_OUTPUT_ON_WINDOWS;
+  const std::string RANGE = "start=41 , ad_end=43  ,size=0x3 (3)";
+  const StreamCase cases[] = {
+      {"AppendedStandardOutput", {"-o/dev/stdout", "text.hex"}, "rom.img", nullptr, true, false, "",
+          WORK_BANNER + report(RANGE, "/dev/stdout"), "HEADERABC"},
+      {"AppendedStandardError", {"-o/dev/stderr", "text.hex"}, nullptr, "rom.img", true, false,
+          report(RANGE, "/dev/stderr"), "", "HEADERABC"},
+      {"StandardErrorsFile", {"-o", "img.bin", "text.hex"}, nullptr, "img.bin", false, false, report(RANGE, "img.bin"),
+          "", "ABC"},
+      {"BothStreamsInOneFile", {"-o/dev/stdout", "text.hex"}, "out.bin", nullptr, false, true, "", "", "ABC"},
+      {"BothStreamsInOnePipe", {"-o/dev/stdout", "text.hex"}, nullptr, nullptr, false, true, "ABC", "", ""},
+  };
+  write_file(in_folder("text.hex"), record(0x41, "ABC") + END_OF_FILE);
+  for (const StreamCase& c : cases) {
+    write_file(in_folder("rom.img"), "HEADER");
+    expect_stream_case("quilmorea", c, folder_);
+  }
+}
+
+// The image goes where standard output stands, between what others write to it before and after.
+TEST_F(Quilmore, AnImageOnStandardOutputLandsBetweenTheWritesAroundIt) {
+  if (testing_windows_build()) GTEST_SKIP() << STANDARD_OUTPUT_ON_WINDOWS;
+  write_file(in_folder("text.hex"), record(0x41, "ABC") + END_OF_FILE);
+  RunOptions options;
+  options.directory = folder_.path();
+  options.output_file = in_folder("all.img");
+  RunResult result = run_command(
+      {"sh", "-c", "printf HDR; \"$0\" -o /dev/stdout text.hex; printf TRAILER", program_path("quilmorea")}, options);
+  EXPECT_EQ(read_file(in_folder("all.img")), "HDRABCTRAILER");
+  EXPECT_EQ(result.err, WORK_BANNER + report("start=41 , ad_end=43  ,size=0x3 (3)", "/dev/stdout"));
+  EXPECT_EQ(result.status, 0);
+}
+
+// The null device keeps nothing, so it is no file shared with standard output: the report stays
+// there, wherever the image goes.
+TEST_F(Quilmore, TheNullDeviceAsOutputAndStandardOutputKeepsTheReportInPlace) {
+  const std::string null_device = testing_windows_build() ? "NUL" : "/dev/null";
+  RunOptions options;
+  options.output_file = "/dev/null";
+  RunResult result = run("quilmorea", {"-o", null_device, "prog.hex"}, options);
+  EXPECT_EQ(result.err, WORK_BANNER);
+  EXPECT_EQ(result.status, 0);
+}
+
 TEST_F(Quilmore, TheOutputBecomesReadableAndWritableKeepingItsOtherBits) {
   if (testing_windows_build()) GTEST_SKIP() << "Unix permission bits; Windows refuses to write a read-only file";
   if (geteuid() != 0) GTEST_SKIP() << "only root can open a read-only file for writing";

@@ -40,6 +40,10 @@ void console_print_list(ConsoleStream stream, const char* format, va_list argume
 // file or pipe. What standard output holds already is written first.
 void console_send_output_to_error();
 
+// From now on, text meant for standard error is dropped, and with it what standard output
+// sends there: standard error leads to the file or pipe the product of the run is written into.
+void console_drop_error_text();
+
 // Writes what standard output still holds. Returns 0, or -1 when a write to standard output
 // has failed since the last call. Every program calls it once, on every path to its end;
 // standard output text goes to standard output again afterwards.

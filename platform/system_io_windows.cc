@@ -98,6 +98,9 @@ void system_prepare_process() {
   }
 }
 
+// A write to a pipe that nobody reads fails with an error and raises no signal on Windows.
+void system_ignore_broken_pipes() {}
+
 // Whether both are files on a disk and the same file (the same volume and file index, by any
 // name). Pipes cannot be told apart this way.
 static bool same_disk_file(HANDLE one, HANDLE other) {
@@ -257,9 +260,33 @@ static OutputCreation create_replacement(OutputFile* file, HANDLE input) {
   return OUTPUT_NOT_CREATED;
 }
 
+static void note_standard_streams(OutputFile* file, HANDLE output) {
+  file->is_standard_output = same_disk_file(output, GetStdHandle(STD_OUTPUT_HANDLE));
+  file->is_standard_error = same_disk_file(output, GetStdHandle(STD_ERROR_HANDLE));
+}
+
+// Writes the output through a copy of the standard handle that leads to it, at that handle's
+// place, where opening the file again would empty it.
+static bool write_through(OutputFile* file, DWORD standard_handle) {
+  HANDLE copy;
+  if (!DuplicateHandle(GetCurrentProcess(), GetStdHandle(standard_handle), GetCurrentProcess(), &copy, 0, FALSE,
+          DUPLICATE_SAME_ACCESS)) {
+    return false;
+  }
+  file->handle = layer_handle(copy);
+  return true;
+}
+
 // Opens the named file for writing, created when missing; an existing file keeps its
-// attributes and loses its contents.
-static OutputCreation create_or_truncate(OutputFile* file, const char* name) {
+// attributes and loses its contents, unless a standard handle leads to it: that one is written.
+static OutputCreation create_or_truncate(OutputFile* file, const char* name, HANDLE existing) {
+  if (existing != INVALID_HANDLE_VALUE) {
+    note_standard_streams(file, existing);
+    if ((file->is_standard_output && write_through(file, STD_OUTPUT_HANDLE)) ||
+        (file->is_standard_error && write_through(file, STD_ERROR_HANDLE))) {
+      return OUTPUT_CREATED;
+    }
+  }
   HANDLE created = open_by_name(name, GENERIC_WRITE, OPEN_ALWAYS);
   if (created == INVALID_HANDLE_VALUE) return OUTPUT_NOT_CREATED;
   if (GetFileType(created) == FILE_TYPE_DISK && !SetEndOfFile(created)) {
@@ -267,7 +294,7 @@ static OutputCreation create_or_truncate(OutputFile* file, const char* name) {
     return OUTPUT_NOT_CREATED;
   }
   file->handle = layer_handle(created);
-  file->is_standard_output = same_disk_file(created, GetStdHandle(STD_OUTPUT_HANDLE));
+  note_standard_streams(file, created);
   file->is_device = GetFileType(created) != FILE_TYPE_DISK;  // NUL, CON, COM1, a named pipe
   return OUTPUT_CREATED;
 }
@@ -281,17 +308,19 @@ static bool is_read_only(HANDLE file) {
 // what opening the file for writing would refuse.
 static OutputCreation create_output(OutputFile* file, const char* name, const char* input_name, HANDLE existing) {
   if (existing == INVALID_HANDLE_VALUE || !is_same_regular_file(existing, input_name)) {
-    return create_or_truncate(file, name);
+    return create_or_truncate(file, name, existing);
   }
   if (is_read_only(existing)) return OUTPUT_NOT_CREATED;
-  file->is_standard_output = same_disk_file(existing, GetStdHandle(STD_OUTPUT_HANDLE));
+  note_standard_streams(file, existing);
   return create_replacement(file, existing);
 }
 
 OutputCreation output_file_create(OutputFile* file, const char* name, const char* input_name) {
   file->replaces_input = false;
   file->is_standard_output = false;
+  file->is_standard_error = false;
   file->is_device = false;
+  file->folder = -1;
   HANDLE existing = open_by_name(name, 0, OPEN_EXISTING);
   OutputCreation result = create_output(file, name, input_name, existing);
   if (existing != INVALID_HANDLE_VALUE) CloseHandle(existing);

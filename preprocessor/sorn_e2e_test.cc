@@ -308,6 +308,15 @@ TEST_F(Sorn, StandardOutputIntoTheSourceIsRefused) {
   EXPECT_EQ(read_file(folder_.file("b.asm")), EXAMPLE_FOR_CPM);
 }
 
+// The null device keeps nothing, so reading it while writing it is no loop.
+TEST_F(Sorn, TheNullDeviceAsSourceAndOutputIsNoSourceWrittenInto) {
+  RunOptions to_null;
+  to_null.output_file = "/dev/null";
+  RunResult run = sorn({testing_windows_build() ? "NUL" : "/dev/null", "-cpm"}, to_null);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.status, 0);
+}
+
 TEST_F(Sorn, AFailedWriteOfTheOutputIsAnError) {
   RunOptions to_full;
   to_full.output_file = "/dev/full";
