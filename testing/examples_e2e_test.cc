@@ -1,11 +1,8 @@
 // The bundled example and the workflow the README walks through: the shipped HEX files are
 // what a Z80 assembler makes of sorn's output, the images and BLOAD files the README shows are
 // what the tools make of them, and every command the README shows prints what it shows.
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <sstream>
@@ -95,17 +92,6 @@ std::vector<ShownCommand> readme_commands() {
   return commands;
 }
 
-// The lines of a command's output, each without its line end (LF, or the programs' CR LF).
-std::vector<std::string> printed_lines(const std::string& output) {
-  std::vector<std::string> lines;
-  std::istringstream text(output);
-  for (std::string line; std::getline(text, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-  }
-  return lines;
-}
-
 // The Debian packages of the other projects' programs that the README's sessions run.
 const std::map<std::string, std::string> PACKAGES = {
     {"pasmo", "pasmo"}, {"srec_cat", "srecord"}, {"objcopy", "binutils"}, {"build/testing/msx_run", "libz80ex-dev"}};
@@ -116,17 +102,9 @@ const std::map<std::string, std::string> PACKAGES = {
 // not installed, a test program that was not built) is left out; the files it would make are
 // shipped or made by other commands shown, and the test says what was left out.
 TEST_F(Example, EveryCommandTheReadmeShowsPrintsWhatItShows) {
-  // The programs under test by their plain names, through the runner where there is one (wine).
-  TemporaryFolder programs;
-  const char* runner = std::getenv("TOOLSET_RUNNER");
-  for (const char* name : {"sorn", "quilmore", "quilmorea", "fennawick", "fennawicka"}) {
-    write_file(programs.file(name),
-        std::string("#!/bin/sh\nexec ") + (runner ? runner : "") + " '" + program_path(name) + "' \"$@\"\n");
-    chmod(programs.file(name).c_str(), 0755);
-  }
+  ProgramsByPlainName programs;
   std::filesystem::create_directory_symlink(TOOLSET_BUILD_DIR, folder_.file("build"));
-  const char* path = std::getenv("PATH");
-  options_.environment = {"PATH=" + programs.path() + ":" + (path ? path : "/usr/bin:/bin")};
+  options_.environment = {programs.path_setting()};
   auto available = [&](const std::string& program) {
     if (program.find('/') != std::string::npos) return file_exists(folder_.file(program));
     return file_exists(programs.file(program)) || command_exists(program);
@@ -150,6 +128,13 @@ TEST_F(Example, EveryCommandTheReadmeShowsPrintsWhatItShows) {
 
 // ---- Failure in a Windows batch file ----
 
+// The name by which Windows programs under wine know the file.
+std::string windows_path(const std::string& path) {
+  RunResult converted = run_windows_command({"winepath", "-w", path});
+  EXPECT_EQ(converted.status, 0) << converted.err;
+  return converted.out.substr(0, converted.out.find_last_not_of("\r\n") + 1);
+}
+
 // A failure ends with status -1, which cmd shows as ERRORLEVEL -1: "if errorlevel 1", true for
 // 1 and above, misses it, while "if %ERRORLEVEL% NEQ 0" and "||" catch every failure, as the
 // README and the manual pages advise. The batch file runs the program once for each test.
@@ -170,9 +155,7 @@ TEST(BatchFile, FailureIsCaughtByNeq0AndByOrButNotByErrorlevel1) {
                                             "if %ERRORLEVEL% NEQ 0 echo NEQ 0 sees a failure\n"
                                             "\"%~1\" %2 > nul 2> nul || echo OR sees a failure\n"
                                             "exit /b 0\n"));
-  RunResult path = run_windows_command({"winepath", "-w", program_path("quilmorea")});
-  ASSERT_EQ(path.status, 0) << path.err;
-  const std::string program = path.out.substr(0, path.out.find_last_not_of("\r\n") + 1);
+  const std::string program = windows_path(program_path("quilmorea"));
   struct Case {
     const char* input;
     std::string shown;

@@ -364,3 +364,35 @@ std::string make_null_device(const std::string& path, unsigned mode) {
   }
   return "";
 }
+
+std::vector<std::string> printed_lines(const std::string& output) {
+  std::vector<std::string> lines;
+  std::istringstream text(output);
+  for (std::string line; std::getline(text, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+ProgramsByPlainName::ProgramsByPlainName() {
+  const std::string runner = environment_or("TOOLSET_RUNNER", "");
+  for (const char* name : {"sorn", "quilmore", "quilmorea", "fennawick", "fennawicka"}) {
+    write_file(folder_.file(name), "#!/bin/sh\nexec " + runner + " '" + program_path(name) + "' \"$@\"\n");
+    chmod(folder_.file(name).c_str(), 0755);
+  }
+}
+
+std::string ProgramsByPlainName::path_setting() const {
+  return "PATH=" + folder_.path() + ":" + environment_or("PATH", "/usr/bin:/bin");
+}
+
+std::string assemble_or_take_shipped(
+    const std::string& source, const std::string& hex, const std::string& examples_folder, const RunOptions& options) {
+  if (!command_exists("pasmo")) {
+    write_file(options.directory + "/" + hex, read_file(examples_folder + "/" + hex));
+    return "";
+  }
+  RunResult assembled = run_command({"pasmo", "--nocase", "--hex", source, hex}, options);
+  return assembled.status == 0 ? "" : "pasmo failed on " + source + ": " + assembled.err;
+}

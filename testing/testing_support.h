@@ -184,3 +184,27 @@ RunResult run_command(const std::vector<std::string>& words, const RunOptions& o
 
 // Whether a command of that name is in PATH.
 bool command_exists(const std::string& name);
+
+// The lines of a command's output, each without its line end (LF, or the programs' CR LF).
+std::vector<std::string> printed_lines(const std::string& output);
+
+// Commands named as the five programs (sorn, quilmore, quilmorea, fennawick, fennawicka) that
+// start the programs under test, through TOOLSET_RUNNER where there is one (wine): with this
+// folder first in PATH, shell commands and makefiles run them by their plain names.
+class ProgramsByPlainName {
+ public:
+  ProgramsByPlainName();
+  std::string file(const std::string& name) const { return folder_.file(name); }
+  // PATH for RunOptions::environment: this folder, then the PATH of the tests.
+  std::string path_setting() const;
+
+ private:
+  TemporaryFolder folder_;
+};
+
+// Assembles the source in the options' folder to the Intel HEX file beside it as the example
+// workflow does, with pasmo --nocase --hex. Where pasmo (Debian package pasmo) is missing, the
+// shipped HEX file of that name in the examples folder, which a test keeps equal to pasmo's
+// output, is copied in instead. Returns what went wrong, or empty.
+std::string assemble_or_take_shipped(
+    const std::string& source, const std::string& hex, const std::string& examples_folder, const RunOptions& options);
