@@ -1,6 +1,7 @@
 // The bundled example and the workflow the README walks through: the shipped HEX files are
-// what a Z80 assembler makes of sorn's output, the images and BLOAD files the README shows are
-// what the tools make of them, and every command the README shows prints what it shows.
+// what a Z80 assembler makes of sorn's output and of the cartridge's source, the images and
+// BLOAD files the README shows are what the tools make of them, and every command the README
+// shows prints what it shows.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -18,7 +19,7 @@ const std::string EXAMPLES = std::string(TOOLSET_SOURCE_DIR) + "/examples/";
 class Example : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (const char* name : {"hello.asm", "hello_basic.hex", "hello_cpm.hex"}) {
+    for (const char* name : {"hello.asm", "hello_basic.hex", "hello_cpm.hex", "hello_rom.asm", "hello_rom.hex"}) {
       write_file(folder_.file(name), read_file(EXAMPLES + name));
     }
     options_.directory = folder_.path();
@@ -28,6 +29,12 @@ class Example : public ::testing::Test {
   }
   std::string first_bytes(const std::string& name, std::size_t count) {
     return read_file(folder_.file(name)).substr(0, count);
+  }
+  // What pasmo makes of the source, as the workflow runs it.
+  std::string assembled(const std::string& source) {
+    RunResult result = run_command({"pasmo", "--nocase", "--hex", source, "assembled.hex"}, options_);
+    EXPECT_EQ(result.status, 0) << result.err;
+    return read_file(folder_.file("assembled.hex"));
   }
   TemporaryFolder folder_;
   RunOptions options_;
@@ -39,11 +46,13 @@ TEST_F(Example, ShippedHexFilesAreTheAssembledOutputOfSorn) {
     options_.output_file = folder_.file("hello_" + target + ".asm");
     ASSERT_EQ(run("sorn", {"hello.asm", "-" + target}).status, 0);
     options_.output_file.clear();
-    RunResult assembled =
-        run_command({"pasmo", "--nocase", "--hex", "hello_" + target + ".asm", "assembled.hex"}, options_);
-    ASSERT_EQ(assembled.status, 0) << assembled.err;
-    EXPECT_EQ(read_file(folder_.file("assembled.hex")), read_file(EXAMPLES + "hello_" + target + ".hex")) << target;
+    EXPECT_EQ(assembled("hello_" + target + ".asm"), read_file(EXAMPLES + "hello_" + target + ".hex")) << target;
   }
+}
+
+TEST_F(Example, ShippedCartridgeHexFileIsTheAssembledSource) {
+  if (!command_exists("pasmo")) GTEST_SKIP() << "pasmo (Debian package pasmo) is not installed";
+  EXPECT_EQ(assembled("hello_rom.asm"), read_file(EXAMPLES + "hello_rom.hex"));
 }
 
 TEST_F(Example, TheBasicProgramBecomesABloadFileWithAJumpPlanted) {
@@ -56,6 +65,32 @@ TEST_F(Example, TheBasicProgramBecomesABloadFileWithAJumpPlanted) {
   EXPECT_EQ(first_bytes("HELLO.BIN", 12), std::string("\xFE\x00\x81\x36\x00\x00\x81\xC3\x04\x81\x00\x21", 12));
   ASSERT_EQ(run("fennawicka", {"-b", "hello_basic.bin", "HELLOB.BIN"}).status, 0);
   EXPECT_EQ(first_bytes("HELLOB.BIN", 12), std::string("\xFE\x00\x81\x36\x00\x00\x81\xC3\xF6\x87\x00\x21", 12));
+}
+
+// The cartridge's image is its 16 KiB window, 4000H to 7FFFH: the header ("AB", then the init
+// address 4010H) at its start, the program, then 00H up to the end. From 3FFFH on, every byte is
+// one off.
+TEST_F(Example, TheCartridgeBecomesA16KiBRomImage) {
+  const std::string last_text = std::string("(from a cartridge at 4000H)\r\n", 30);  // with its 0 byte
+  struct {
+    const char* start;
+    std::string report;
+    std::size_t size;
+    std::string first_bytes;
+  } cases[] = {
+      {"-s4000", "start=4000 , ad_end=7FFF  ,size=0x4000 (16384)\noutput [hello.rom]\n", 0x4000, "AB\x10\x40"},
+      {"-s3FFF", "start=3FFF , ad_end=7FFF  ,size=0x4001 (16385)\noutput [hello.rom]\n", 0x4001,
+          std::string("\0AB\x10", 4)},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(run("quilmorea", {c.start, "-e7FFF", "-o", "hello.rom", "hello_rom.hex"}).out, crlf(c.report));
+    std::string image = read_file(folder_.file("hello.rom"));
+    EXPECT_EQ(image.size(), c.size) << c.start;
+    EXPECT_EQ(image.substr(0, 4), c.first_bytes) << c.start;
+    std::size_t text = image.find(last_text);
+    ASSERT_NE(text, std::string::npos) << c.start;
+    EXPECT_EQ(image.find_first_not_of('\0', text + last_text.size()), std::string::npos) << c.start;
+  }
 }
 
 TEST_F(Example, TheCpmProgramBecomesACommandFile) {
@@ -93,17 +128,24 @@ std::vector<ShownCommand> readme_commands() {
 }
 
 // The Debian packages of the other projects' programs that the README's sessions run.
-const std::map<std::string, std::string> PACKAGES = {
-    {"pasmo", "pasmo"}, {"srec_cat", "srecord"}, {"objcopy", "binutils"}, {"build/testing/msx_run", "libz80ex-dev"}};
+const std::map<std::string, std::string> PACKAGES = {{"pasmo", "Debian package pasmo"},
+    {"srec_cat", "Debian package srecord"}, {"objcopy", "Debian package binutils"},
+    {"build/testing/msx_run", "Debian package libz80ex-dev"},
+    {"testing/openmsx_screen.sh", "Debian packages openmsx, openmsx-data and cbios"}};
+
+// Status of a command that found a tool it needs missing, as CTest takes it.
+constexpr int SKIPPED = 77;
 
 // Every command the README shows prints exactly the lines shown under it, run in order in one
-// folder that holds the bundled example and, as build/, this build's folder, with the toolset's
-// programs first in PATH. A command whose program is not there (another project's tool that is
-// not installed, a test program that was not built) is left out; the files it would make are
-// shipped or made by other commands shown, and the test says what was left out.
+// folder that holds the bundled example and, as build/ and testing/, this build's folder and
+// the source tree's test helpers, with the toolset's programs first in PATH. A command whose
+// program is not there (another project's tool that is not installed, a test program that was
+// not built), or that ends with status 77 for want of a tool, is left out; the files it would
+// make are shipped or made by other commands shown, and the test says what was left out.
 TEST_F(Example, EveryCommandTheReadmeShowsPrintsWhatItShows) {
   ProgramsByPlainName programs;
   std::filesystem::create_directory_symlink(TOOLSET_BUILD_DIR, folder_.file("build"));
+  std::filesystem::create_directory_symlink(std::string(TOOLSET_SOURCE_DIR) + "/testing", folder_.file("testing"));
   options_.environment = {programs.path_setting()};
   auto available = [&](const std::string& program) {
     if (program.find('/') != std::string::npos) return file_exists(folder_.file(program));
@@ -112,14 +154,21 @@ TEST_F(Example, EveryCommandTheReadmeShowsPrintsWhatItShows) {
   std::vector<ShownCommand> commands = readme_commands();
   ASSERT_GE(commands.size(), 10u) << "the README's sessions were not found";
   std::string left_out;
+  auto leave_out = [&](const std::string& program) {
+    auto package = PACKAGES.find(program);
+    left_out += " " + program + (package != PACKAGES.end() ? " (" + package->second + ")" : "");
+  };
   for (const ShownCommand& shown : commands) {
     std::string program = shown.command.substr(0, shown.command.find(' '));
     if (!available(program)) {
-      auto package = PACKAGES.find(program);
-      left_out += " " + program + (package != PACKAGES.end() ? " (Debian package " + package->second + ")" : "");
+      leave_out(program);
       continue;
     }
     RunResult result = run_command({"sh", "-c", shown.command}, options_);
+    if (result.status == SKIPPED) {
+      leave_out(program);
+      continue;
+    }
     EXPECT_EQ(result.status, 0) << shown.command << "\n" << result.err;
     EXPECT_EQ(printed_lines(result.out), shown.lines) << shown.command;
   }
