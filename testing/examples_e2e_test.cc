@@ -1,7 +1,7 @@
 // The bundled example and the workflow the README walks through: the shipped HEX files are
 // what a Z80 assembler makes of sorn's output and of the cartridge's source, the images and
-// BLOAD files the README shows are what the tools make of them, and every command the README
-// shows prints what it shows.
+// BLOAD files the README shows are what the tools make of them, every command the README shows
+// prints what it shows, and the example's Makefile, and build.bat under wine, build it all.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -221,6 +221,218 @@ TEST(BatchFile, FailureIsCaughtByNeq0AndByOrButNotByErrorlevel1) {
     EXPECT_EQ(result.out, crlf(c.shown)) << c.input;
     EXPECT_EQ(result.err, "") << c.input;
     EXPECT_EQ(result.status, 0) << c.input;
+  }
+}
+
+// ---- The example's Makefile, and build.bat that does the same on Windows ----
+
+// The files that the Makefile and build.bat make.
+const char* const MADE_FILES[] = {"hello_cpm.asm", "hello_basic.asm", "hello_cpm.hex", "hello_basic.hex",
+    "hello_rom.hex", "hello_cpm.COM", "hello_basic.bin", "HELLO.BIN", "hello.rom"};
+const char* const SHIPPED_HEX_FILES[] = {"hello_cpm.hex", "hello_basic.hex", "hello_rom.hex"};
+
+// Why the Makefile cannot run here, or empty when it can.
+std::string why_no_make() {
+  if (!command_exists("make")) return "make (Debian package make) is not installed";
+  if (!command_exists("pasmo")) return "pasmo (Debian package pasmo) is not installed";
+  return "";
+}
+
+// What a project copies to build with the Makefile: the Makefile and the two sources.
+void copy_makefile_project(const std::string& folder) {
+  for (const char* name : {"Makefile", "hello.asm", "hello_rom.asm"}) {
+    write_file(folder + "/" + name, read_file(EXAMPLES + name));
+  }
+}
+
+// A copy of the Makefile's project in a folder of its own, run with the programs under test by
+// their plain names.
+class ExampleMakefile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (std::string why = why_no_make(); !why.empty()) GTEST_SKIP() << why;
+    copy_makefile_project(folder_.path());
+    options_.directory = folder_.path();
+    options_.environment = {programs_.path_setting()};
+  }
+  RunResult make(const std::string& arguments = "-j2") {
+    return run_command({"sh", "-c", "make " + arguments}, options_);
+  }
+  // Each file of the folder and the time it was last written.
+  std::map<std::string, std::filesystem::file_time_type> files() {
+    std::map<std::string, std::filesystem::file_time_type> times;
+    for (const auto& entry : std::filesystem::directory_iterator(folder_.path())) {
+      times[entry.path().filename().string()] = entry.last_write_time();
+    }
+    return times;
+  }
+  ProgramsByPlainName programs_;
+  TemporaryFolder folder_;
+  RunOptions options_;
+};
+
+// The Makefile makes the workflow's files: pasmo's HEX files as shipped, and the images and the
+// BLOAD file with the bytes that the workflow shows. Run again, it has nothing to do; make clean
+// leaves the project as it was copied.
+TEST_F(ExampleMakefile, MakesTheWorkflowsFilesThenHasNothingToDo) {
+  const auto copied = files();
+  RunResult first = make();
+  ASSERT_EQ(first.status, 0) << first.out << first.err;
+  for (const char* hex : SHIPPED_HEX_FILES) EXPECT_EQ(read_file(folder_.file(hex)), read_file(EXAMPLES + hex)) << hex;
+  struct {
+    const char* name;
+    std::size_t size;
+    std::string first_bytes;
+  } products[] = {
+      {"hello_cpm.COM", 59, std::string("\0\0\0\0\x21\x19\x01\x7E", 8)},
+      {"hello_basic.bin", 54, std::string("\0\0\0\0\x21\x14\x81\x7E", 8)},
+      {"HELLO.BIN", 61, std::string("\xFE\x00\x81\x36\x00\x00\x81\xC3\x04\x81\x00\x21", 12)},
+      {"hello.rom", 0x4000, "AB\x10\x40"},
+  };
+  for (const auto& product : products) {
+    std::string bytes = read_file(folder_.file(product.name));
+    EXPECT_EQ(bytes.size(), product.size) << product.name;
+    EXPECT_EQ(bytes.substr(0, product.first_bytes.size()), product.first_bytes) << product.name;
+  }
+  EXPECT_EQ(read_file(folder_.file("HELLO.BIN")).substr(10), read_file(folder_.file("hello_basic.bin")).substr(3));
+
+  const auto made = files();
+  EXPECT_EQ(made.size(), copied.size() + std::size(MADE_FILES));
+  RunResult again = make();
+  EXPECT_EQ(again.status, 0) << again.err;
+  EXPECT_EQ(files(), made) << "make ran again:\n" << again.out;
+  EXPECT_EQ(make("-q").status, 0) << "make -q sees work left";
+
+  ASSERT_EQ(make("clean").status, 0);
+  EXPECT_EQ(files(), copied);
+}
+
+// A mistyped switch makes sorn write its help screen, which the redirection puts into the
+// target. .DELETE_ON_ERROR: has make delete it, so that the next make cannot take it for up to
+// date; without that line the help screen stays behind as the prepared source.
+TEST_F(ExampleMakefile, AFailedStepLeavesNoTargetBehind) {
+  const std::string shipped = read_file(EXAMPLES + "Makefile");
+  const std::string step = "hello.asm -cpm", rule = ".DELETE_ON_ERROR:\n";
+  ASSERT_NE(shipped.find(step), std::string::npos);
+  ASSERT_NE(shipped.find(rule), std::string::npos);
+  std::string mistyped = shipped;
+  mistyped.replace(mistyped.find(step), step.size(), "hello.asm -cmp");
+  std::string without_rule = mistyped;
+  without_rule.erase(without_rule.find(rule), rule.size());
+  struct {
+    const char* what;
+    std::string makefile;
+    bool left_behind;
+  } cases[] = {{"the Makefile as shipped", mistyped, false}, {"without .DELETE_ON_ERROR:", without_rule, true}};
+  for (const auto& c : cases) {
+    std::filesystem::remove(folder_.file("hello_cpm.asm"));
+    write_file(folder_.file("Makefile"), c.makefile);
+    EXPECT_NE(make().status, 0) << c.what;
+    EXPECT_EQ(file_exists(folder_.file("hello_cpm.asm")), c.left_behind) << c.what;
+    if (c.left_behind) {
+      EXPECT_EQ(read_file(folder_.file("hello_cpm.asm")).substr(0, 4), "SORN") << c.what;
+    }
+  }
+}
+
+TEST(BatchFile, TheExampleBuildBatHasCrLfLineEnds) {
+  std::string text = read_file(EXAMPLES + "build.bat"), without_cr;
+  for (char c : text) {
+    if (c != '\r') without_cr += c;
+  }
+  EXPECT_EQ(text, crlf(without_cr)) << "cmd misreads labels and jumps in a batch file with bare LF line ends";
+}
+
+// The example's part of the Windows zip in a fresh folder: build.bat and the sources in
+// examples/, the programs, when asked for, in the folder above it, as the zip has them.
+class ZipLayout {
+ public:
+  ZipLayout(bool programs_above, bool hex_files_shipped) {
+    std::filesystem::create_directory(examples());
+    for (const char* name : {"build.bat", "hello.asm", "hello_rom.asm"}) write(name, read_file(EXAMPLES + name));
+    if (hex_files_shipped) {
+      for (const char* hex : SHIPPED_HEX_FILES) write(hex, read_file(EXAMPLES + hex));
+    }
+    if (programs_above) {
+      for (const char* name : {"sorn", "quilmorea", "fennawicka"}) {
+        std::filesystem::copy_file(program_path(name), top_.file(name + std::string(".exe")));
+      }
+    }
+  }
+  std::string examples() const { return top_.file("examples"); }
+  void write(const std::string& name, const std::string& bytes) const { write_file(examples() + "/" + name, bytes); }
+  std::string read(const std::string& name) const { return read_file(examples() + "/" + name); }
+  // Runs the batch file with wine's cmd in examples/, with the folders on the programs' PATH.
+  RunResult run(const std::string& batch_file, const std::vector<std::string>& path = {}) const {
+    RunOptions options;
+    options.directory = examples();
+    std::string setting = "WINEPATH=";
+    for (const std::string& folder : path) setting += windows_path(folder) + ";";
+    options.environment = {setting};
+    return run_windows_command({"cmd", "/c", batch_file}, options);
+  }
+
+ private:
+  TemporaryFolder top_;
+};
+
+// build.bat under wine's cmd, compared with the Makefile: the fixture's folder holds the
+// Makefile's project, built by the same programs.
+class ExampleBuildBat : public ExampleMakefile {
+ protected:
+  void SetUp() override {
+    if (std::string why = why_no_windows_commands(); !why.empty()) GTEST_SKIP() << why;
+    ExampleMakefile::SetUp();
+  }
+};
+
+// build.bat makes the bytes that the Makefile makes: with the programs in the folder above it
+// or on PATH, and with pasmo on PATH (the Linux pasmo, which wine starts as it is) or without
+// it, when it takes the shipped HEX files.
+TEST_F(ExampleBuildBat, MakesWhatTheMakefileMakes) {
+  RunResult made = make();
+  ASSERT_EQ(made.status, 0) << made.err;
+
+  TemporaryFolder pasmo_folder;
+  std::filesystem::copy_file(
+      printed_lines(run_command({"sh", "-c", "command -v pasmo"}).out).at(0), pasmo_folder.file("pasmo.exe"));
+  const std::string programs_folder = std::filesystem::path(program_path("sorn")).parent_path().string();
+  struct {
+    const char* what;
+    bool programs_above;
+    bool pasmo_on_path;
+  } cases[] = {
+      {"the programs in the folder above, pasmo on PATH", true, true},
+      {"the programs in the folder above, no pasmo: the shipped HEX files", true, false},
+      {"the programs on PATH, no pasmo", false, false},
+  };
+  for (const auto& c : cases) {
+    ZipLayout layout(c.programs_above, !c.pasmo_on_path);
+    std::vector<std::string> path;
+    if (!c.programs_above) path.push_back(programs_folder);
+    if (c.pasmo_on_path) path.push_back(pasmo_folder.path());
+    RunResult result = layout.run("build.bat", path);
+    ASSERT_EQ(result.status, 0) << c.what << "\n" << result.out << result.err;
+    EXPECT_EQ(result.out.find("pasmo is not on PATH") == std::string::npos, c.pasmo_on_path) << c.what;
+    for (const char* name : MADE_FILES) {
+      EXPECT_EQ(layout.read(name), read_file(folder_.file(name))) << c.what << ": " << name;
+    }
+  }
+}
+
+// As with the Makefile: a failed step stops the build, and its target does not stay behind.
+TEST_F(ExampleBuildBat, AFailedStepStopsTheBuildAndLeavesNoTargetBehind) {
+  ZipLayout layout(true, true);
+  std::string mistyped = layout.read("build.bat");
+  const std::string step = "hello.asm -cpm";
+  ASSERT_NE(mistyped.find(step), std::string::npos);
+  layout.write("mistyped.bat", mistyped.replace(mistyped.find(step), step.size(), "hello.asm -cmp"));
+  RunResult result = layout.run("mistyped.bat");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "build.bat: hello_cpm.asm could not be made; the build stopped.\r\n");
+  for (const char* name :
+      {"hello_cpm.asm", "hello_basic.asm", "hello_cpm.COM", "hello_basic.bin", "HELLO.BIN", "hello.rom"}) {
+    EXPECT_FALSE(file_exists(layout.examples() + "/" + name)) << name;
   }
 }
 
