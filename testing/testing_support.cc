@@ -166,12 +166,22 @@ JapaneseWindowsLocale::JapaneseWindowsLocale() {
     return;
   }
   environment_ = {"LC_ALL=ja_JP.UTF-8", "LOCPATH=" + folder_.path()};
-  // cmd writes what it echoes to a pipe in the code page: 表 comes back as 95H 5CH in code page 932.
-  RunOptions options;
-  options.environment = environment_;
-  RunResult echo = run_windows_command({"cmd", "/c", "echo", "表"}, options);
-  if (echo.out != sjis("表") + "\r\n") why_ = "wine does not give Windows programs code page 932 under ja_JP.UTF-8";
+  why_ = why_not_code_page(environment_, "表", sjis("表"));  // 95H 5CH in code page 932
 }
+
+std::string why_not_code_page(
+    const std::vector<std::string>& environment, std::string_view character, std::string_view code_page_bytes) {
+  if (std::string why = why_no_windows_commands(); !why.empty()) return why;
+  RunOptions options;
+  options.environment = environment;
+  RunResult echo = run_windows_command({"cmd", "/c", "echo", std::string(character)}, options);
+  if (echo.out == std::string(code_page_bytes) + "\r\n") return "";
+  std::string settings;
+  for (const std::string& setting : environment) settings += " " + setting;
+  return "wine does not give Windows programs the expected code page under" + settings;
+}
+
+const std::vector<std::string> WESTERN_WINDOWS_LOCALE = {"LC_ALL=C.UTF-8"};
 
 const std::vector<LocaleCase> TERMINAL_LOCALES = {
     {"a UTF-8 locale in LC_ALL", {"LC_ALL=C.UTF-8", "LC_CTYPE=C", "LANG=C"}, true},

@@ -147,6 +147,12 @@ std::string why_no_windows_commands();
 // Runs a command of the Windows system (such as cmd /c) through TOOLSET_RUNNER.
 RunResult run_windows_command(const std::vector<std::string>& words, const RunOptions& options = RunOptions());
 
+// Why wine does not give the Windows build the ANSI code page under the environment, or empty
+// when it does: cmd echoes the character (UTF-8) into a pipe as the bytes the code page has
+// for it.
+std::string why_not_code_page(
+    const std::vector<std::string>& environment, std::string_view character, std::string_view code_page_bytes);
+
 // The settings under which wine gives the Windows build the Japanese ANSI code page 932: wine
 // takes the code page from the locale, and under a UTF-8 one it hands the programs their UTF-8
 // arguments in Shift-JIS and shows the files they name in UTF-8. The locale ja_JP.UTF-8 is
@@ -164,6 +170,10 @@ class JapaneseWindowsLocale {
   std::string why_;
   std::vector<std::string> environment_;
 };
+
+// The setting under which wine gives the Windows build the Western ANSI code page 1252, that of
+// an English Windows: the locale C.UTF-8, which every system has.
+extern const std::vector<std::string> WESTERN_WINDOWS_LOCALE;
 
 // A file name as the programs print it: the Windows build in the ANSI code page, which
 // JapaneseWindowsLocale makes 932; other builds as it was given (UTF-8 in the tests).
