@@ -313,27 +313,65 @@ static int name_replacement(OutputFile* file, DWORD number) {
   return append_path(file->temporary_path, capacity, &used, name);
 }
 
-// Creates a new file in the folder of the input (found through its open handle, so that a
-// link leads to the file itself) under a name nobody uses; it takes the input's attributes
-// when it is moved into place.
-static OutputCreation create_replacement(OutputFile* file, HANDLE input) {
-  DWORD length =
-      GetFinalPathNameByHandleW(input, file->final_path, SYSTEM_PATH_CAPACITY, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-  if (length == 0 || length >= SYSTEM_PATH_CAPACITY) return OUTPUT_NOT_CREATED;
+// ---- The temporary file of a replacement, and the console events that would leave it behind ----
+
+// Held while the temporary file comes and goes, and by the handler of a console event from the
+// moment it runs: the handler never finds the file half made or half moved, and once it has
+// run, the program's own thread can neither move the file into place nor remove it.
+static SRWLOCK replacement_lock = SRWLOCK_INIT;
+
+// The replacement whose temporary file exists, or none.
+static const OutputFile* pending_replacement;
+
+// Runs on a thread of its own when Ctrl+C, Ctrl+Break, closing the console, logging off or
+// shutting down would end the program: has the temporary file removed (when its handle closes,
+// with the process), then ends the process as the system's own handler does. A Ctrl+C that the
+// program was started to ignore never comes here.
+static BOOL WINAPI remove_temporary_and_end(DWORD) {
+  AcquireSRWLockExclusive(&replacement_lock);
+  if (pending_replacement != nullptr) {
+    FILE_DISPOSITION_INFO removal = {TRUE};
+    SetFileInformationByHandle(
+        system_handle(pending_replacement->handle), FileDispositionInfo, &removal, sizeof removal);
+  }
+  ExitProcess(STATUS_CONTROL_C_EXIT);
+}
+
+// Creates the temporary file under a name nobody uses; console events find it from its
+// creation on.
+static OutputCreation create_temporary(OutputFile* file) {
   const DWORD first = GetCurrentProcessId() << 8;
   for (DWORD attempt = 0; attempt < 256; ++attempt) {
     if (name_replacement(file, first + attempt) != 0) return OUTPUT_NOT_CREATED;
-    HANDLE created =
-        CreateFileW(file->temporary_path, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE created = CreateFileW(
+        file->temporary_path, GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (created != INVALID_HANDLE_VALUE) {
       file->handle = layer_handle(created);
       file->replaces_input = true;
+      pending_replacement = file;
       return OUTPUT_CREATED;
     }
     if (GetLastError() == ERROR_ACCESS_DENIED) return OUTPUT_FOLDER_READ_ONLY;
     if (GetLastError() != ERROR_FILE_EXISTS) return OUTPUT_NOT_CREATED;
   }
   return OUTPUT_NOT_CREATED;
+}
+
+// Creates a new file in the folder of the input (found through its open handle, so that a
+// link leads to the file itself); it takes the input's attributes when it is moved into place.
+// The handler of console events stands from before its creation until it is gone. The handler
+// is never put up or taken down with the lock held: the system holds a lock of its own while a
+// handler runs.
+static OutputCreation create_replacement(OutputFile* file, HANDLE input) {
+  DWORD length =
+      GetFinalPathNameByHandleW(input, file->final_path, SYSTEM_PATH_CAPACITY, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+  if (length == 0 || length >= SYSTEM_PATH_CAPACITY) return OUTPUT_NOT_CREATED;
+  SetConsoleCtrlHandler(remove_temporary_and_end, TRUE);
+  AcquireSRWLockExclusive(&replacement_lock);
+  OutputCreation result = create_temporary(file);
+  ReleaseSRWLockExclusive(&replacement_lock);
+  if (result != OUTPUT_CREATED) SetConsoleCtrlHandler(remove_temporary_and_end, FALSE);
+  return result;
 }
 
 // Opens the named file for writing, created when missing; an existing file keeps its
@@ -389,18 +427,28 @@ static int move_over_input(const OutputFile* file) {
   return 0;
 }
 
+// Closes the temporary file and moves it over the input when it is complete, or else removes
+// it; console events wait until it is done and then find no temporary file. 0 when the file
+// was put in place.
+static int settle_replacement(OutputFile* file, bool complete) {
+  AcquireSRWLockExclusive(&replacement_lock);
+  bool placed = system_close(file->handle) == 0 && complete && move_over_input(file) == 0;
+  if (!placed) DeleteFileW(file->temporary_path);
+  pending_replacement = nullptr;
+  ReleaseSRWLockExclusive(&replacement_lock);
+  SetConsoleCtrlHandler(remove_temporary_and_end, FALSE);
+  return placed ? 0 : -1;
+}
+
 int output_file_finish(OutputFile* file) {
   if (!file->replaces_input) return system_close(file->handle);
-  bool stored = FlushFileBuffers(system_handle(file->handle)) != 0;  // the data reach the disk before the name does
-  stored = system_close(file->handle) == 0 && stored;
-  if (stored && move_over_input(file) == 0) return 0;
-  DeleteFileW(file->temporary_path);
-  return -1;
+  bool flushed = FlushFileBuffers(system_handle(file->handle)) != 0;  // the data reach the disk before the name does
+  return settle_replacement(file, flushed);
 }
 
 void output_file_abandon(OutputFile* file) {
-  system_close(file->handle);
-  if (file->replaces_input) DeleteFileW(file->temporary_path);
+  if (file->replaces_input) settle_replacement(file, false);
+  else system_close(file->handle);
 }
 
 // Clears the read-only attribute and keeps every other.

@@ -2,6 +2,7 @@
 // bytes of standard output, standard error, the exit status and the files written.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -82,6 +83,11 @@ struct RunOptions {
   std::vector<int> closed_handles;       // standard handles the program starts without (2>&- closes 2)
   std::vector<int> ignored_signals;      // signals the program starts with ignored (as under nohup)
   bool ordinary_user = false;            // run as user and group ORDINARY_USER, without other groups (setpriv)
+  // When set, standard error is a pipe already full when the program starts, so that the
+  // program's first write there waits; this is called with the program's process id meanwhile.
+  // The outputs are read only once the program has ended, or after half a minute, and the
+  // filling is no part of RunResult::err.
+  std::function<void(int)> while_error_write_waits;
 };
 
 // The user and group that ordinary_user runs programs as (nobody, nogroup).
