@@ -366,6 +366,14 @@ TEST_F(Quilmore, NamesWithDoubleByteCharactersDeriveTheSameOutputOnEveryBuild) {
 const char* const ONLY_WINDOWS_CODE_PAGES =
     "only the Windows build takes names through a code page; elsewhere a name is its bytes, which have no look-alike";
 
+// The path as a Windows program under wine names it: on the drive Z:, which holds the whole
+// Linux file system, with backslashes.
+std::string windows_path(const std::string& path) {
+  std::string windows = "Z:" + path;
+  std::replace(windows.begin(), windows.end(), '/', '\\');
+  return windows;
+}
+
 // Code page 932 has no é, ¥, ï, ç or ō. Windows would hand the program a look-alike of each
 // (e, the backslash, i, c, o), and the program would use a file the user never named. Such a
 // name is refused as a missing one is, shown with a "?" for the character, whether it names
@@ -390,6 +398,9 @@ TEST_F(Quilmore, OnWindowsANameWithACharacterTheCodePageLacksOpensNoLookAlike) {
       {{"-o", "naïve.bin", "prog.hex"}, "na?ve.bin"},
       {{"-kçom", "prog.hex"}, "prog.?om"},
       {{"-o", "ōut", "-kbin", "prog.hex"}, "?ut.bin"},
+      // \\é\Z:\... names a share on a server é, not the drive Z:. Its mark must not pass for
+      // the "?" of the \\?\ form, which would read Z:\...\prog.hex.
+      {{"\\\\é\\" + windows_path(in_folder("prog.hex"))}, "\\\\?\\" + windows_path(in_folder("prog.hex"))},
   };
   for (const Case& c : cases) {
     RunOptions options;
@@ -403,6 +414,17 @@ TEST_F(Quilmore, OnWindowsANameWithACharacterTheCodePageLacksOpensNoLookAlike) {
   for (const char* look_alike : {"naive.bin", "out.bin", "prog.com"}) {
     EXPECT_EQ(read_file(in_folder(look_alike)), kept) << look_alike;
   }
+}
+
+// A path in the \\?\ form, which passes the 260-character limit, is taken as it is.
+TEST_F(Quilmore, OnWindowsAPathInTheLongFormIsTakenAsItIs) {
+  if (!testing_windows_build()) GTEST_SKIP() << "the \\\\?\\ form of a path is Windows' own";
+  const std::string output = "\\\\?\\" + windows_path(in_folder("long.bin"));
+  RunResult result = run("quilmorea", {"-o", output, "prog.hex"});
+  EXPECT_EQ(result.out, report("start=100 , ad_end=1FF  ,size=0x100 (256)", output));
+  EXPECT_EQ(result.err, WORK_BANNER);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(read_file(in_folder("long.bin")), pattern(0x100, 0x1FF));
 }
 
 // Code page 1252 has é and ç: such a name opens its own file and keeps its bytes in the derived
