@@ -26,10 +26,16 @@ set(TOOLSET_INSTALL_COMPONENT toolset)
 set(TOOLSET_DEBIAN_COMPONENT debian)
 
 set(TOOLSET_PROGRAMS sorn quilmore quilmorea fennawick fennawicka)
-# One page per tool, in the source; the page of quilmore also describes quilmorea, and that of
-# fennawick fennawicka (the source tree has quilmorea.1 and fennawicka.1 as links to them).
-set(TOOLSET_MANUAL_PAGES preprocessor/sorn.1 hex_converter/quilmore.1 bload_tool/fennawick.1)
-set(TOOLSET_SECOND_BUILDS quilmorea fennawicka)
+# The pages the build made (cmake/ManualPages.cmake): one per tool, and the second builds'
+# names, each with the page of its first build (quilmorea=quilmore).
+get_property(TOOLSET_MANUAL_PAGES GLOBAL PROPERTY TOOLSET_MANUAL_PAGES)
+get_property(TOOLSET_SECOND_BUILD_PAGES GLOBAL PROPERTY TOOLSET_SECOND_BUILD_PAGES)
+set(manual_sources "")
+set(manual_targets "")
+foreach(name ${TOOLSET_MANUAL_PAGES})
+  list(APPEND manual_sources ${TOOLSET_MANUAL_FOLDER}/${name}.1)
+  list(APPEND manual_targets ${name}_manual_page)
+endforeach()
 
 if(WIN32)
   # A folder to unpack and use: the programs at its top, beside README.md and LICENSE.txt, and
@@ -41,19 +47,20 @@ if(WIN32)
   if(NOT MANDOC_PROGRAM)
     message(FATAL_ERROR "The Windows build renders the manual pages with mandoc (Debian package mandoc)")
   endif()
-  set(rendered "")
-  foreach(page ${TOOLSET_MANUAL_PAGES})
-    get_filename_component(name ${page} NAME_WE)
-    set(html ${PROJECT_BINARY_DIR}/manual/${name}.html)
-    add_custom_command(OUTPUT ${html}
-      COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/manual
-      COMMAND ${MANDOC_PROGRAM} -T html ${PROJECT_SOURCE_DIR}/${page} > ${html}
-      DEPENDS ${PROJECT_SOURCE_DIR}/${page}
-      COMMENT "Rendering ${page} to HTML"
-      VERBATIM)
-    list(APPEND rendered ${html})
+  set(html_folder ${PROJECT_BINARY_DIR}/manual)
+  set(rendered ${html_folder}/index.html)
+  foreach(name ${TOOLSET_MANUAL_PAGES})
+    list(APPEND rendered ${html_folder}/${name}.html)
   endforeach()
+  add_custom_command(OUTPUT ${rendered}
+    COMMAND ${CMAKE_COMMAND} -DMANDOC=${MANDOC_PROGRAM} -DMAN_FOLDER=${TOOLSET_MANUAL_FOLDER}
+      -DOUTPUT_FOLDER=${html_folder} "-DPAGES=${TOOLSET_MANUAL_PAGES}" "-DSECOND_BUILDS=${TOOLSET_SECOND_BUILD_PAGES}"
+      -P ${PROJECT_SOURCE_DIR}/cmake/manual_html.cmake
+    DEPENDS ${manual_sources} ${PROJECT_SOURCE_DIR}/cmake/manual_html.cmake
+    COMMENT "Rendering the manual pages to HTML, with links between them and an index"
+    VERBATIM)
   add_custom_target(manual_pages ALL DEPENDS ${rendered})
+  add_dependencies(manual_pages ${manual_targets})
   install(FILES ${rendered} DESTINATION manual COMPONENT ${TOOLSET_INSTALL_COMPONENT})
 else()
   install(TARGETS ${TOOLSET_PROGRAMS} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
@@ -61,21 +68,23 @@ else()
 
   # The pages gzipped, and the second builds' pages links to them, as Debian installs pages.
   find_program(GZIP_PROGRAM gzip REQUIRED)
-  set(man_folder ${PROJECT_BINARY_DIR}/man)
+  set(man_folder ${PROJECT_BINARY_DIR}/man-gzipped)
   file(MAKE_DIRECTORY ${man_folder})
   set(gzipped "")
-  foreach(page ${TOOLSET_MANUAL_PAGES})
-    get_filename_component(name ${page} NAME)
-    add_custom_command(OUTPUT ${man_folder}/${name}.gz
-      COMMAND ${GZIP_PROGRAM} -9 -n -c ${PROJECT_SOURCE_DIR}/${page} > ${man_folder}/${name}.gz
-      DEPENDS ${PROJECT_SOURCE_DIR}/${page}
+  foreach(name ${TOOLSET_MANUAL_PAGES})
+    add_custom_command(OUTPUT ${man_folder}/${name}.1.gz
+      COMMAND ${GZIP_PROGRAM} -9 -n -c ${TOOLSET_MANUAL_FOLDER}/${name}.1 > ${man_folder}/${name}.1.gz
+      DEPENDS ${TOOLSET_MANUAL_FOLDER}/${name}.1
       VERBATIM)
-    list(APPEND gzipped ${man_folder}/${name}.gz)
+    list(APPEND gzipped ${man_folder}/${name}.1.gz)
   endforeach()
   add_custom_target(manual_pages ALL DEPENDS ${gzipped})
+  add_dependencies(manual_pages ${manual_targets})
   # The links are made now and lead to their pages once the build has made those.
-  foreach(second ${TOOLSET_SECOND_BUILDS})
-    string(REGEX REPLACE "a$" "" first ${second})
+  foreach(pair ${TOOLSET_SECOND_BUILD_PAGES})
+    string(REPLACE "=" ";" pair ${pair})
+    list(GET pair 0 second)
+    list(GET pair 1 first)
     file(CREATE_LINK ${first}.1.gz ${man_folder}/${second}.1.gz SYMBOLIC)
     list(APPEND gzipped ${man_folder}/${second}.1.gz)
   endforeach()
@@ -124,15 +133,16 @@ if(TOOLSET_TESTS)
     COMMAND sh ${PROJECT_SOURCE_DIR}/testing/install_smoke_test.sh
       ${CMAKE_COMMAND} ${PROJECT_BINARY_DIR} ${TOOLSET_INSTALL_COMPONENT} ${PROJECT_SOURCE_DIR}
       ${CMAKE_INSTALL_BINDIR} ${CMAKE_INSTALL_MANDIR} ${CMAKE_INSTALL_DATAROOTDIR}/doc/${TOOLSET_PACKAGE_NAME})
-  # The pages in the source, links included, with groff's warnings made fatal; skipped where
+  # The pages the build made, links included, with groff's warnings made fatal; skipped where
   # groff is missing.
-  add_test(NAME manual_pages_lint
-    COMMAND sh ${PROJECT_SOURCE_DIR}/testing/manual_pages_lint.sh
-      ${PROJECT_SOURCE_DIR}/preprocessor/sorn.1
-      ${PROJECT_SOURCE_DIR}/hex_converter/quilmore.1
-      ${PROJECT_SOURCE_DIR}/hex_converter/quilmorea.1
-      ${PROJECT_SOURCE_DIR}/bload_tool/fennawick.1
-      ${PROJECT_SOURCE_DIR}/bload_tool/fennawicka.1)
+  set(manual_pages_made ${TOOLSET_MANUAL_PAGES})
+  foreach(pair ${TOOLSET_SECOND_BUILD_PAGES})
+    string(REGEX REPLACE "=.*" "" second ${pair})
+    list(APPEND manual_pages_made ${second})
+  endforeach()
+  list(TRANSFORM manual_pages_made PREPEND ${TOOLSET_MANUAL_FOLDER}/)
+  list(TRANSFORM manual_pages_made APPEND .1)
+  add_test(NAME manual_pages_lint COMMAND sh ${PROJECT_SOURCE_DIR}/testing/manual_pages_lint.sh ${manual_pages_made})
   # The Debian package as lintian judges it; skipped where lintian is missing.
   add_test(NAME debian_package_lintian
     COMMAND sh ${PROJECT_SOURCE_DIR}/testing/debian_package_lintian.sh ${CMAKE_CPACK_COMMAND}

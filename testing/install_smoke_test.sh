@@ -132,10 +132,9 @@ crlf "ORG=8a00H , Load byte size=7H  ,Run address=8100H " \
 check "fennawicka -o8A00 -j8A10" 0 fennawicka.out fennawick.banner fennawicka -o8A00 -j8A10 prog.bin
 check_file "fennawicka -o8A00 -j8A10" prog.bin '\376\000\212\007\000\000\201\303\020\212\004\000\000\252'
 
-# Manual pages: installed as they are in the source, gzipped, and shown by man under every name.
-for source_page in preprocessor/sorn.1 hex_converter/quilmore.1 bload_tool/fennawick.1; do
-  name=$(basename "$source_page")
-  gzip -dc "$man1/$name.gz" | cmp -s "$source/$source_page" - || fail "$man1/$name.gz is not $source_page"
+# Manual pages: installed as the build made them, gzipped, and shown by man under every name.
+for name in sorn quilmore fennawick; do
+  gzip -dc "$man1/$name.1.gz" | cmp -s "$build/man/$name.1" - || fail "$man1/$name.1.gz is not $build/man/$name.1"
 done
 
 # The licence, in Debian's machine-readable form, holds the text of LICENSE.
