@@ -1,8 +1,11 @@
-# Installation of the programs, their manual pages and the licence, and packages made with CPack.
+# Installation of the programs, their manual pages, bash completion and the licence, and
+# packages made with CPack.
 #
-#   cmake --install build --prefix ~/.local            the five programs to bin/, the manual pages
-#                                                      to share/man/man1/, the licence to
-#                                                      share/doc/tov-msx-toolset/
+#   cmake --install build --prefix ~/.local --strip    the five programs to bin/ (without their
+#                                                      symbol tables), the manual pages to
+#                                                      share/man/man1/, the bash completion to
+#                                                      share/bash-completion/completions/, the
+#                                                      licence to share/doc/tov-msx-toolset/
 #   cpack --config build/CPackConfig.cmake             build/packages/*.deb and *.tar.gz
 #   cpack --config build-windows/CPackConfig.cmake     build-windows/packages/*.zip: the .exe files,
 #                                                      the manual pages as HTML, README, licence
@@ -90,6 +93,23 @@ else()
   endforeach()
   install(FILES ${gzipped} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT ${TOOLSET_INSTALL_COMPONENT})
 
+  # Bash completion: one script serves the five programs. bash-completion loads a command's
+  # completion from the file of that command's name, so each program's name is a link to it.
+  set(completion_folder ${PROJECT_BINARY_DIR}/bash-completion)
+  file(MAKE_DIRECTORY ${completion_folder})
+  list(GET TOOLSET_PROGRAMS 0 completion_file)
+  set(completion_links "")
+  foreach(program ${TOOLSET_PROGRAMS})
+    if(NOT program STREQUAL completion_file)
+      file(CREATE_LINK ${completion_file} ${completion_folder}/${program} SYMBOLIC)
+      list(APPEND completion_links ${completion_folder}/${program})
+    endif()
+  endforeach()
+  set(completion_destination ${CMAKE_INSTALL_DATAROOTDIR}/bash-completion/completions)
+  install(FILES ${PROJECT_SOURCE_DIR}/packaging/bash_completion DESTINATION ${completion_destination}
+    RENAME ${completion_file} COMPONENT ${TOOLSET_INSTALL_COMPONENT})
+  install(FILES ${completion_links} DESTINATION ${completion_destination} COMPONENT ${TOOLSET_INSTALL_COMPONENT})
+
   # The licence in the machine-readable form Debian reads, made from LICENSE: the holder from its
   # copyright line, then the licence text indented, with " ." for an empty line.
   set(doc_folder ${CMAKE_INSTALL_DATAROOTDIR}/doc/${TOOLSET_PACKAGE_NAME})
@@ -132,7 +152,8 @@ if(TOOLSET_TESTS)
   add_test(NAME install_smoke
     COMMAND sh ${PROJECT_SOURCE_DIR}/testing/install_smoke_test.sh
       ${CMAKE_COMMAND} ${PROJECT_BINARY_DIR} ${TOOLSET_INSTALL_COMPONENT} ${PROJECT_SOURCE_DIR}
-      ${CMAKE_INSTALL_BINDIR} ${CMAKE_INSTALL_MANDIR} ${CMAKE_INSTALL_DATAROOTDIR}/doc/${TOOLSET_PACKAGE_NAME})
+      ${CMAKE_INSTALL_BINDIR} ${CMAKE_INSTALL_MANDIR} ${CMAKE_INSTALL_DATAROOTDIR}/doc/${TOOLSET_PACKAGE_NAME}
+      ${CMAKE_INSTALL_DATAROOTDIR}/bash-completion/completions)
   # The pages the build made, links included, with groff's warnings made fatal; skipped where
   # groff is missing.
   set(manual_pages_made ${TOOLSET_MANUAL_PAGES})
@@ -143,11 +164,14 @@ if(TOOLSET_TESTS)
   list(TRANSFORM manual_pages_made PREPEND ${TOOLSET_MANUAL_FOLDER}/)
   list(TRANSFORM manual_pages_made APPEND .1)
   add_test(NAME manual_pages_lint COMMAND sh ${PROJECT_SOURCE_DIR}/testing/manual_pages_lint.sh ${manual_pages_made})
+  # The bash completion of the five programs, asked as bash asks it; skipped without bash.
+  add_test(NAME bash_completion
+    COMMAND sh ${PROJECT_SOURCE_DIR}/testing/bash_completion_test.sh ${PROJECT_SOURCE_DIR}/packaging/bash_completion)
   # The Debian package as lintian judges it; skipped where lintian is missing.
   add_test(NAME debian_package_lintian
     COMMAND sh ${PROJECT_SOURCE_DIR}/testing/debian_package_lintian.sh ${CMAKE_CPACK_COMMAND}
       ${PROJECT_BINARY_DIR}/CPackConfig.cmake)
-  set_tests_properties(manual_pages_lint debian_package_lintian PROPERTIES SKIP_RETURN_CODE 77)
+  set_tests_properties(manual_pages_lint bash_completion debian_package_lintian PROPERTIES SKIP_RETURN_CODE 77)
   # lintian alone takes longer than most of the other tests together: started first, it runs
   # beside them instead of after them.
   set_tests_properties(debian_package_lintian PROPERTIES COST 1000)
