@@ -8,7 +8,8 @@
 #                                                      licence to share/doc/tov-msx-toolset/
 #   cpack --config build/CPackConfig.cmake             build/packages/*.deb and *.tar.gz
 #   cpack --config build-windows/CPackConfig.cmake     build-windows/packages/*.zip: the .exe files,
-#                                                      the manual pages as HTML, README, licence
+#                                                      the manual pages as HTML, the README for
+#                                                      Windows, the licence, the examples
 #
 # Both come after the build: installing and packaging take what it made and build nothing
 # themselves. (Otherwise every package made first brings every target of the build up to
@@ -41,11 +42,20 @@ foreach(name ${TOOLSET_MANUAL_PAGES})
 endforeach()
 
 if(WIN32)
-  # A folder to unpack and use: the programs at its top, beside README.md and LICENSE.txt, and
-  # the manual pages rendered to HTML in manual/, for systems without man.
+  # A folder to unpack and use: the programs at its top, beside README.txt and LICENSE.txt
+  # (with the CR LF line ends of Windows), the manual pages rendered to HTML in manual/, for
+  # systems without man, and the examples in examples/.
+  set(TOOLSET_ZIP_FOLDER ${TOOLSET_PACKAGE_NAME}-${PROJECT_VERSION}-win64)
   install(TARGETS ${TOOLSET_PROGRAMS} RUNTIME DESTINATION . COMPONENT ${TOOLSET_INSTALL_COMPONENT})
-  install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION . COMPONENT ${TOOLSET_INSTALL_COMPONENT})
-  install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION . RENAME LICENSE.txt COMPONENT ${TOOLSET_INSTALL_COMPONENT})
+  configure_file(${PROJECT_SOURCE_DIR}/packaging/README-windows.txt ${PROJECT_BINARY_DIR}/packaging/README.txt
+    @ONLY NEWLINE_STYLE CRLF)
+  configure_file(${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_BINARY_DIR}/packaging/LICENSE.txt @ONLY NEWLINE_STYLE CRLF)
+  install(FILES ${PROJECT_BINARY_DIR}/packaging/README.txt ${PROJECT_BINARY_DIR}/packaging/LICENSE.txt
+    DESTINATION . COMPONENT ${TOOLSET_INSTALL_COMPONENT})
+  # Everything in examples/ that a user of the programs needs: sources, HEX files, the Makefile
+  # and build.bat, as they are; run.sh runs a Linux build folder's programs and stays out.
+  install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/ DESTINATION examples COMPONENT ${TOOLSET_INSTALL_COMPONENT}
+    PATTERN run.sh EXCLUDE)
   find_program(MANDOC_PROGRAM mandoc)
   if(NOT MANDOC_PROGRAM)
     message(FATAL_ERROR "The Windows build renders the manual pages with mandoc (Debian package mandoc)")

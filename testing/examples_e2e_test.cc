@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -75,25 +76,31 @@ struct ShownCommand {
   std::vector<std::string> lines;
 };
 
-// The commands of every session in the README, in order: indented lines that begin with "$ ",
-// each followed by the indented lines up to the next command or the end of the block.
-std::vector<ShownCommand> readme_commands() {
-  std::istringstream readme(read_file(std::string(TOOLSET_SOURCE_DIR) + "/README.md"));
+// The commands of every session in a README of the source tree, in order: indented lines that
+// begin with the prompt (the command is its group 1), each followed by the indented lines up to
+// the next command or the end of the block.
+std::vector<ShownCommand> shown_commands(const std::string& readme_name, const std::regex& prompt) {
+  std::istringstream readme(read_file(std::string(TOOLSET_SOURCE_DIR) + "/" + readme_name));
   std::vector<ShownCommand> commands;
   bool in_session = false;
   for (std::string line; std::getline(readme, line);) {
     bool indented = line.compare(0, 4, "    ") == 0;
-    if (indented && line.compare(4, 2, "$ ") == 0) {
-      commands.push_back({line.substr(6), {}});
+    std::smatch command;
+    std::string text = indented ? line.substr(4) : "";
+    if (indented && std::regex_match(text, command, prompt)) {
+      commands.push_back({command[1], {}});
       in_session = true;
     } else if (indented && in_session) {
-      commands.back().lines.push_back(line.substr(4));
+      commands.back().lines.push_back(text);
     } else {
       in_session = false;
     }
   }
   return commands;
 }
+
+// The shell sessions of README.md: "$ command".
+std::vector<ShownCommand> readme_commands() { return shown_commands("README.md", std::regex(R"(\$ (.*))")); }
 
 // The lines of a command's output, each without its line end (LF, or the programs' CR LF).
 std::vector<std::string> printed_lines(const std::string& output) {
@@ -146,6 +153,28 @@ TEST_F(Example, EveryCommandTheReadmeShowsPrintsWhatItShows) {
     EXPECT_EQ(printed_lines(result.out), shown.lines) << shown.command;
   }
   if (!left_out.empty()) GTEST_SKIP() << "left out for want of their programs:" << left_out;
+}
+
+// ---- The README for Windows ----
+
+// Every cmd session of the README for Windows (a prompt such as C:\folder\examples>, then the
+// command) prints exactly the lines shown under it, run by wine's cmd in a folder that holds a
+// copy of examples/, with the Windows programs on the PATH that wine gives it (WINEPATH).
+TEST_F(Example, EveryCmdCommandTheWindowsReadmeShowsPrintsWhatItShows) {
+  if (std::string why = why_no_windows_commands(); !why.empty()) GTEST_SKIP() << why;
+  const std::string programs = std::filesystem::path(program_path("sorn")).parent_path().string();
+  RunResult folder = run_windows_command({"winepath", "-w", programs});
+  ASSERT_EQ(folder.status, 0) << folder.err;
+  options_.environment = {"WINEPATH=" + folder.out.substr(0, folder.out.find_last_not_of("\r\n") + 1)};
+  std::vector<ShownCommand> commands =
+      shown_commands("packaging/README-windows.txt", std::regex(R"([A-Z]:\\[^>]*>(.*))"));
+  ASSERT_GE(commands.size(), 4u) << "the sessions of the README for Windows were not found";
+  for (const ShownCommand& shown : commands) {
+    RunResult result = run_windows_command({"cmd", "/c", shown.command}, options_);
+    EXPECT_EQ(result.status, 0) << shown.command << "\n" << result.err;
+    EXPECT_EQ(printed_lines(result.out), shown.lines) << shown.command;
+  }
+  EXPECT_EQ(read_file(folder_.file("hello_basic.asm")), run("sorn", {"hello.asm", "-basic"}).out);
 }
 
 // ---- Failure in a Windows batch file ----
