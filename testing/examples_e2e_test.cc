@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -21,8 +23,11 @@ const std::string EXAMPLES = std::string(TOOLSET_SOURCE_DIR) + "/examples/";
 
 class Example : public ::testing::Test {
  protected:
+  // A copy of every file in examples/, as the README's workflow makes one.
   void SetUp() override {
-    for (const char* name : {"hello.asm", "hello_basic.hex", "hello_cpm.hex"}) {
+    for (const auto& entry : std::filesystem::directory_iterator(EXAMPLES)) {
+      if (!entry.is_regular_file()) continue;
+      const std::string name = entry.path().filename().string();
       write_file(folder_.file(name), read_file(EXAMPLES + name));
     }
     options_.directory = folder_.path();
@@ -113,15 +118,26 @@ std::vector<std::string> printed_lines(const std::string& output) {
   return lines;
 }
 
-// The Debian packages of the other projects' programs that the README's sessions run.
-const std::map<std::string, std::string> PACKAGES = {
-    {"pasmo", "pasmo"}, {"srec_cat", "srecord"}, {"objcopy", "binutils"}, {"build/testing/msx_run", "libz80ex-dev"}};
+// The Debian packages of the programs that the README's sessions run besides the toolset's.
+const std::map<std::string, std::string> PACKAGES = {{"pasmo", "pasmo"}, {"srec_cat", "srecord"},
+    {"objcopy", "binutils"}, {"sdcc", "sdcc"}, {"makebin", "sdcc"}, {"msx_run", "libz80ex-dev"}};
+
+// The words of a command that may name files: those with a dot that are no options.
+std::vector<std::string> file_words(const std::string& command) {
+  std::vector<std::string> words;
+  std::istringstream text(command);
+  for (std::string word; text >> word;) {
+    if (word.find('.') != std::string::npos && word[0] != '-') words.push_back(word);
+  }
+  return words;
+}
 
 // Every command the README shows prints exactly the lines shown under it, run in order in one
-// folder that holds the bundled example and, as build/, this build's folder, with the toolset's
-// programs first in PATH. A command whose program is not there (another project's tool that is
-// not installed, a test program that was not built) is left out; the files it would make are
-// shipped or made by other commands shown, and the test says what was left out.
+// folder that holds a copy of examples/, as the README says, with the toolset's programs first
+// in PATH and then build/testing (msx_run). A command whose program is not there (another
+// project's tool that is not installed, a test program that was not built) is left out, and
+// so is every later command that names a file that only a command left out would have made;
+// the test says what was left out.
 TEST_F(Example, EveryCommandTheReadmeShowsPrintsWhatItShows) {
   // The programs under test by their plain names, through the runner where there is one (wine).
   TemporaryFolder programs;
@@ -131,21 +147,29 @@ TEST_F(Example, EveryCommandTheReadmeShowsPrintsWhatItShows) {
         std::string("#!/bin/sh\nexec ") + (runner ? runner : "") + " '" + program_path(name) + "' \"$@\"\n");
     chmod(programs.file(name).c_str(), 0755);
   }
-  std::filesystem::create_directory_symlink(TOOLSET_BUILD_DIR, folder_.file("build"));
+  const std::string test_programs = std::string(TOOLSET_BUILD_DIR) + "/testing";
   const char* path = std::getenv("PATH");
-  options_.environment = {"PATH=" + programs.path() + ":" + (path ? path : "/usr/bin:/bin")};
+  options_.environment = {"PATH=" + programs.path() + ":" + test_programs + ":" + (path ? path : "/usr/bin:/bin")};
   auto available = [&](const std::string& program) {
-    if (program.find('/') != std::string::npos) return file_exists(folder_.file(program));
-    return file_exists(programs.file(program)) || command_exists(program);
+    return file_exists(programs.file(program)) || file_exists(test_programs + "/" + program) || command_exists(program);
   };
   std::vector<ShownCommand> commands = readme_commands();
   ASSERT_GE(commands.size(), 10u) << "the README's sessions were not found";
   std::string left_out;
+  std::set<std::string> unmade;  // files that only commands left out would have made
   for (const ShownCommand& shown : commands) {
     std::string program = shown.command.substr(0, shown.command.find(' '));
-    if (!available(program)) {
+    std::vector<std::string> files = file_words(shown.command);
+    bool needs_unmade = std::any_of(files.begin(), files.end(), [&](const std::string& f) { return unmade.count(f); });
+    if (!available(program) || needs_unmade) {
       auto package = PACKAGES.find(program);
-      left_out += " " + program + (package != PACKAGES.end() ? " (Debian package " + package->second + ")" : "");
+      left_out += "\n  " + shown.command;
+      if (!available(program)) {
+        left_out += " (" + program + (package != PACKAGES.end() ? ", Debian package " + package->second : "") + ")";
+      }
+      for (const std::string& file : files) {
+        if (!file_exists(folder_.file(file))) unmade.insert(file);
+      }
       continue;
     }
     RunResult result = run_command({"sh", "-c", shown.command}, options_);
