@@ -174,6 +174,9 @@ if(TOOLSET_TESTS)
   list(TRANSFORM manual_pages_made PREPEND ${TOOLSET_MANUAL_FOLDER}/)
   list(TRANSFORM manual_pages_made APPEND .1)
   add_test(NAME manual_pages_lint COMMAND sh ${PROJECT_SOURCE_DIR}/testing/manual_pages_lint.sh ${manual_pages_made})
+  # The making of the pages from their sources and the message tables, and its checks.
+  add_test(NAME manual_page_generation
+    COMMAND sh ${PROJECT_SOURCE_DIR}/testing/manual_page_generation_test.sh ${CMAKE_COMMAND} ${PROJECT_SOURCE_DIR})
   # The bash completion of the five programs, asked as bash asks it; skipped without bash.
   add_test(NAME bash_completion
     COMMAND sh ${PROJECT_SOURCE_DIR}/testing/bash_completion_test.sh ${PROJECT_SOURCE_DIR}/packaging/bash_completion)
