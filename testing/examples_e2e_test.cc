@@ -4,8 +4,11 @@
 // prints what it shows, and the example's Makefile, and build.bat under wine, build it all.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
+#include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -18,8 +21,11 @@ const std::string EXAMPLES = std::string(TOOLSET_SOURCE_DIR) + "/examples/";
 
 class Example : public ::testing::Test {
  protected:
+  // A copy of every file in examples/, as the README's workflow makes one.
   void SetUp() override {
-    for (const char* name : {"hello.asm", "hello_basic.hex", "hello_cpm.hex", "hello_rom.asm", "hello_rom.hex"}) {
+    for (const auto& entry : std::filesystem::directory_iterator(EXAMPLES)) {
+      if (!entry.is_regular_file()) continue;
+      const std::string name = entry.path().filename().string();
       write_file(folder_.file(name), read_file(EXAMPLES + name));
     }
     options_.directory = folder_.path();
@@ -107,19 +113,22 @@ struct ShownCommand {
   std::vector<std::string> lines;
 };
 
-// The commands of every session in the README, in order: indented lines that begin with "$ ",
-// each followed by the indented lines up to the next command or the end of the block.
-std::vector<ShownCommand> readme_commands() {
-  std::istringstream readme(read_file(std::string(TOOLSET_SOURCE_DIR) + "/README.md"));
+// The commands of every session in a README of the source tree, in order: indented lines that
+// begin with the prompt (the command is its group 1), each followed by the indented lines up to
+// the next command or the end of the block.
+std::vector<ShownCommand> shown_commands(const std::string& readme_name, const std::regex& prompt) {
+  std::istringstream readme(read_file(std::string(TOOLSET_SOURCE_DIR) + "/" + readme_name));
   std::vector<ShownCommand> commands;
   bool in_session = false;
   for (std::string line; std::getline(readme, line);) {
     bool indented = line.compare(0, 4, "    ") == 0;
-    if (indented && line.compare(4, 2, "$ ") == 0) {
-      commands.push_back({line.substr(6), {}});
+    std::smatch command;
+    std::string text = indented ? line.substr(4) : "";
+    if (indented && std::regex_match(text, command, prompt)) {
+      commands.push_back({command[1], {}});
       in_session = true;
     } else if (indented && in_session) {
-      commands.back().lines.push_back(line.substr(4));
+      commands.back().lines.push_back(text);
     } else {
       in_session = false;
     }
@@ -127,52 +136,95 @@ std::vector<ShownCommand> readme_commands() {
   return commands;
 }
 
-// The Debian packages of the other projects' programs that the README's sessions run.
+// The shell sessions of README.md: "$ command".
+std::vector<ShownCommand> readme_commands() { return shown_commands("README.md", std::regex(R"(\$ (.*))")); }
+
+// The Debian packages of the programs that the README's sessions run besides the toolset's.
 const std::map<std::string, std::string> PACKAGES = {{"pasmo", "Debian package pasmo"},
-    {"srec_cat", "Debian package srecord"}, {"objcopy", "Debian package binutils"},
-    {"build/testing/msx_run", "Debian package libz80ex-dev"},
-    {"testing/openmsx_screen.sh", "Debian packages openmsx, openmsx-data and cbios"}};
+    {"srec_cat", "Debian package srecord"}, {"objcopy", "Debian package binutils"}, {"sdcc", "Debian package sdcc"},
+    {"makebin", "Debian package sdcc"}, {"msx_run", "Debian package libz80ex-dev"},
+    {"openmsx_screen.sh", "Debian packages openmsx, openmsx-data and cbios"}};
 
 // Status of a command that found a tool it needs missing, as CTest takes it.
 constexpr int SKIPPED = 77;
 
+// The words of a command that may name files: those with a dot that are no options.
+std::vector<std::string> file_words(const std::string& command) {
+  std::vector<std::string> words;
+  std::istringstream text(command);
+  for (std::string word; text >> word;) {
+    if (word.find('.') != std::string::npos && word[0] != '-') words.push_back(word);
+  }
+  return words;
+}
+
 // Every command the README shows prints exactly the lines shown under it, run in order in one
-// folder that holds the bundled example and, as build/ and testing/, this build's folder and
-// the source tree's test helpers, with the toolset's programs first in PATH. A command whose
-// program is not there (another project's tool that is not installed, a test program that was
-// not built), or that ends with status 77 for want of a tool, is left out; the files it would
-// make are shipped or made by other commands shown, and the test says what was left out.
+// folder that holds a copy of examples/, as the README says, with the toolset's programs first
+// in PATH, then build/testing (msx_run) and the source tree's testing/ (openmsx_screen.sh). A
+// command whose program is not there (another project's tool that is not installed, a test
+// program that was not built), or that ends with status 77 for want of a tool, is left out, and
+// so is every later command that names a file that only a command left out would have made;
+// the test says what was left out.
 TEST_F(Example, EveryCommandTheReadmeShowsPrintsWhatItShows) {
   ProgramsByPlainName programs;
-  std::filesystem::create_directory_symlink(TOOLSET_BUILD_DIR, folder_.file("build"));
-  std::filesystem::create_directory_symlink(std::string(TOOLSET_SOURCE_DIR) + "/testing", folder_.file("testing"));
-  options_.environment = {programs.path_setting()};
+  const std::vector<std::string> helpers = {
+      std::string(TOOLSET_BUILD_DIR) + "/testing", std::string(TOOLSET_SOURCE_DIR) + "/testing"};
+  options_.environment = {programs.path_setting(helpers)};
   auto available = [&](const std::string& program) {
-    if (program.find('/') != std::string::npos) return file_exists(folder_.file(program));
-    return file_exists(programs.file(program)) || command_exists(program);
+    auto in_helpers = [&](const std::string& folder) { return file_exists(folder + "/" + program); };
+    return file_exists(programs.file(program)) || std::any_of(helpers.begin(), helpers.end(), in_helpers) ||
+           command_exists(program);
   };
   std::vector<ShownCommand> commands = readme_commands();
   ASSERT_GE(commands.size(), 10u) << "the README's sessions were not found";
   std::string left_out;
-  auto leave_out = [&](const std::string& program) {
-    auto package = PACKAGES.find(program);
-    left_out += " " + program + (package != PACKAGES.end() ? " (" + package->second + ")" : "");
+  std::set<std::string> unmade;  // files that only commands left out would have made
+  auto leave_out = [&](const std::string& command, const std::string& program, const std::vector<std::string>& files) {
+    left_out += "\n  " + command;
+    if (auto package = PACKAGES.find(program); package != PACKAGES.end()) left_out += " (" + package->second + ")";
+    for (const std::string& file : files) {
+      if (!file_exists(folder_.file(file))) unmade.insert(file);
+    }
   };
   for (const ShownCommand& shown : commands) {
     std::string program = shown.command.substr(0, shown.command.find(' '));
-    if (!available(program)) {
-      leave_out(program);
+    std::vector<std::string> files = file_words(shown.command);
+    bool needs_unmade = std::any_of(files.begin(), files.end(), [&](const std::string& f) { return unmade.count(f); });
+    if (!available(program) || needs_unmade) {
+      leave_out(shown.command, program, files);
       continue;
     }
     RunResult result = run_command({"sh", "-c", shown.command}, options_);
     if (result.status == SKIPPED) {
-      leave_out(program);
+      leave_out(shown.command, program, files);
       continue;
     }
     EXPECT_EQ(result.status, 0) << shown.command << "\n" << result.err;
     EXPECT_EQ(printed_lines(result.out), shown.lines) << shown.command;
   }
   if (!left_out.empty()) GTEST_SKIP() << "left out for want of their programs:" << left_out;
+}
+
+// ---- The README for Windows ----
+
+// Every cmd session of the README for Windows (a prompt such as C:\folder\examples>, then the
+// command) prints exactly the lines shown under it, run by wine's cmd in a folder that holds a
+// copy of examples/, with the Windows programs on the PATH that wine gives it (WINEPATH).
+TEST_F(Example, EveryCmdCommandTheWindowsReadmeShowsPrintsWhatItShows) {
+  if (std::string why = why_no_windows_commands(); !why.empty()) GTEST_SKIP() << why;
+  const std::string programs = std::filesystem::path(program_path("sorn")).parent_path().string();
+  RunResult folder = run_windows_command({"winepath", "-w", programs});
+  ASSERT_EQ(folder.status, 0) << folder.err;
+  options_.environment = {"WINEPATH=" + folder.out.substr(0, folder.out.find_last_not_of("\r\n") + 1)};
+  std::vector<ShownCommand> commands =
+      shown_commands("packaging/README-windows.txt", std::regex(R"([A-Z]:\\[^>]*>(.*))"));
+  ASSERT_GE(commands.size(), 4u) << "the sessions of the README for Windows were not found";
+  for (const ShownCommand& shown : commands) {
+    RunResult result = run_windows_command({"cmd", "/c", shown.command}, options_);
+    EXPECT_EQ(result.status, 0) << shown.command << "\n" << result.err;
+    EXPECT_EQ(printed_lines(result.out), shown.lines) << shown.command;
+  }
+  EXPECT_EQ(read_file(folder_.file("hello_basic.asm")), run("sorn", {"hello.asm", "-basic"}).out);
 }
 
 // ---- Failure in a Windows batch file ----

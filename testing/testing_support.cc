@@ -423,8 +423,10 @@ ProgramsByPlainName::ProgramsByPlainName() {
   }
 }
 
-std::string ProgramsByPlainName::path_setting() const {
-  return "PATH=" + folder_.path() + ":" + environment_or("PATH", "/usr/bin:/bin");
+std::string ProgramsByPlainName::path_setting(const std::vector<std::string>& then) const {
+  std::string setting = "PATH=" + folder_.path() + ":";
+  for (const std::string& folder : then) setting += folder + ":";
+  return setting + environment_or("PATH", "/usr/bin:/bin");
 }
 
 std::string assemble_or_take_shipped(

@@ -211,8 +211,9 @@ class ProgramsByPlainName {
  public:
   ProgramsByPlainName();
   std::string file(const std::string& name) const { return folder_.file(name); }
-  // PATH for RunOptions::environment: this folder, then the PATH of the tests.
-  std::string path_setting() const;
+  // PATH for RunOptions::environment: this folder, then the folders given, then the PATH of
+  // the tests.
+  std::string path_setting(const std::vector<std::string>& then = {}) const;
 
  private:
   TemporaryFolder folder_;
