@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <string>
 
-#include "console.h"
 #include "expected_texts.h"
 #include "language.h"
 #include "testing_support.h"
@@ -19,13 +18,6 @@ using namespace toolset::fennawick;
 
 const std::string WORK_BANNER = crlf(work_banner("fennawick"));
 
-// Input bytes that differ from one offset to the next, so that a shifted or cut payload shows.
-std::string program_of(std::size_t length) {
-  std::string bytes;
-  for (std::size_t i = 0; i < length; ++i) bytes += static_cast<char>(i * 7 + 1);
-  return bytes;
-}
-
 BloadRequest request_for(const std::string& input, const std::string& output) {
   static std::string input_name, output_name;  // the request only points at its names
   input_name = input;
@@ -36,19 +28,11 @@ BloadRequest request_for(const std::string& input, const std::string& output) {
 class BloadFileTest : public ::testing::Test {
  protected:
   void SetUp() override { start_language(1); }
-  void TearDown() override { console_finish(); }  // nothing a test left unread reaches the next one
-  std::string out() {
-    console_finish();
-    return streams_.out();
-  }
+  std::string out() { return console_.out(); }
   std::string input() const { return folder_.file("prog.com"); }
   std::string output() const { return folder_.file("prog.bin"); }
-  int entries() const {
-    int count = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(folder_.path())) count += entry.exists();
-    return count;
-  }
-  CapturedStreams streams_;
+  std::size_t entries() const { return folder_entries(folder_.path()).size(); }
+  CapturedConsole console_;
   TemporaryFolder folder_;
 };
 
@@ -67,7 +51,7 @@ class Build : public BloadFileTest, public ::testing::WithParamInterface<BuildCa
 
 TEST_P(Build, WritesHeaderAndWholeInput) {
   const BuildCase& c = GetParam();
-  std::string program = program_of(c.input_length);
+  std::string program = program_bytes(c.input_length);
   write_file(input(), program);
   BloadRequest request = request_for(input(), output());
   if (c.adjust) c.adjust(request);
@@ -78,7 +62,7 @@ TEST_P(Build, WritesHeaderAndWholeInput) {
   payload.replace(0, std::min(c.payload_start.size(), payload.size()), c.payload_start.substr(0, payload.size()));
   EXPECT_EQ(read_file(output()), c.header + payload);
   EXPECT_EQ(out(), crlf(c.report) + "output [" + output() + "]\r\n");
-  EXPECT_EQ(streams_.err(), WORK_BANNER);
+  EXPECT_EQ(console_.err(), WORK_BANNER);
 }
 
 using std::string_literals::operator""s;
@@ -130,7 +114,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, Build,
             "\xFE\x00\x81\x05\x00\x00\x81"s, "\xC3\x00\x90"s,
             "ORG=8100H , Load byte size=5H  ,Run address=8100H \n"
             "write jump(JP) 9000H code 3bytes in ORG to ORG+2\n"}),
-    [](const ::testing::TestParamInfo<BuildCase>& info) { return info.param.name; });
+    CaseName());
 
 TEST_F(BloadFileTest, TheInputItselfIsRewrittenWithTheHeaderInFront) {
   write_file(input(), "\x01\x02\x03\x04\x05");
@@ -138,7 +122,7 @@ TEST_F(BloadFileTest, TheInputItselfIsRewrittenWithTheHeaderInFront) {
   request.bds_c_jump = true;
   ASSERT_EQ(write_bload_file(request), STATUS_DONE);
   EXPECT_EQ(read_file(input()), "\xFE\x00\x81\x05\x00\x00\x81\xC3\xF6\x87\x00\x05"s);
-  EXPECT_EQ(entries(), 1) << "no temporary file is left";
+  EXPECT_EQ(entries(), 1u) << "no temporary file is left";
 }
 
 // Each refusal: its message in both languages (%s the input or output name), its status, and
@@ -167,18 +151,18 @@ TEST_P(Refuses, WithItsMessage) {
   romanized_messages = std::get<1>(GetParam());
   if (c.prepare) c.prepare(folder_);
   std::string input = in_folder(folder_, c.input), output = in_folder(folder_, c.output);
-  int files_before = entries();
+  std::size_t files_before = entries();
 
   EXPECT_EQ(write_bload_file(request_for(input, output)), c.status);
 
   std::string format = romanized_messages ? c.romanized : sjis(c.japanese);
   std::string message = format.replace(format.find("%s"), 2, c.names_the_output ? output : input);
-  EXPECT_EQ(streams_.err(), crlf(message));
+  EXPECT_EQ(console_.err(), crlf(message));
   EXPECT_EQ(out(), "");
   EXPECT_EQ(entries(), files_before);
 }
 
-void write_oversized(const TemporaryFolder& folder) { write_file(folder.file("prog.com"), program_of(31001)); }
+void write_oversized(const TemporaryFolder& folder) { write_file(folder.file("prog.com"), program_bytes(31001)); }
 void make_folder(const TemporaryFolder& folder) { std::filesystem::create_directory(folder.file("prog.com")); }
 void write_small(const TemporaryFolder& folder) { write_file(folder.file("prog.com"), "abc"); }
 
@@ -198,7 +182,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, Refuses,
     });
 
 TEST_F(BloadFileTest, AnExistingOutputIsLeftAloneWhenTheInputIsRefused) {
-  write_file(input(), program_of(31001));
+  write_file(input(), program_bytes(31001));
   write_file(output(), "keep");
   EXPECT_EQ(write_bload_file(request_for(input(), output())), STATUS_REFUSED);
   EXPECT_EQ(read_file(output()), "keep");
@@ -210,14 +194,14 @@ TEST_F(BloadFileTest, AnInputThatCannotBeMeasuredIsASeekError) {
   std::string name = "/proc/self/fd/" + std::to_string(pipe_ends[0]);
   EXPECT_EQ(write_bload_file(request_for(name, output())), STATUS_REFUSED);
   close(pipe_ends[0]), close(pipe_ends[1]);
-  EXPECT_EQ(streams_.err(), "Error: file seek error[" + name + "]\r\n");
+  EXPECT_EQ(console_.err(), "Error: file seek error[" + name + "]\r\n");
   EXPECT_FALSE(file_exists(output()));
 }
 
 TEST_F(BloadFileTest, AFailedHeaderWriteIsStatusEight) {
   write_file(input(), "abc");
   EXPECT_EQ(write_bload_file(request_for(input(), "/dev/full")), STATUS_SHORT_TRANSFER);
-  EXPECT_EQ(streams_.err(), WORK_BANNER + "Error: can't write bload header[/dev/full] \r\n");
+  EXPECT_EQ(console_.err(), WORK_BANNER + "Error: can't write bload header[/dev/full] \r\n");
   EXPECT_EQ(out(), "ORG=8100H , Load byte size=3H  ,Run address=8100H \r\n");
 }
 

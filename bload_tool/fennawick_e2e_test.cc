@@ -8,7 +8,6 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -18,7 +17,7 @@
 namespace {
 
 using std::string_literals::operator""s;
-using Files = std::map<std::string, std::string>;  // name -> bytes; a name ending in "/" is a folder
+using Files = FolderContents;
 
 const std::string WORK_BANNER = work_banner("fennawick");
 
@@ -44,36 +43,19 @@ struct RunCase {
 
 void PrintTo(const RunCase& c, std::ostream* out) { *out << c.name; }
 
-void create_files(const TemporaryFolder& folder, const Files& files) {
-  for (const auto& [name, bytes] : files) {
-    if (name.back() == '/') std::filesystem::create_directory(folder.file(name));
-    else write_file(folder.file(name), bytes);
-  }
-}
-
-Files files_in(const TemporaryFolder& folder) {
-  Files files;
-  for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
-    std::string name = entry.path().filename().string();
-    if (entry.is_directory()) files[name + "/"] = "";
-    else files[name] = read_file(entry.path().string());
-  }
-  return files;
-}
-
 class Runs : public ::testing::TestWithParam<RunCase> {};
 
 TEST_P(Runs, ExactBytes) {
   const RunCase& c = GetParam();
   TemporaryFolder folder;
-  create_files(folder, c.before);
+  make_folder_contents(folder.path(), c.before);
   RunOptions options;
   options.directory = folder.path();
   RunResult result = run_program(c.program, c.arguments, options);
   EXPECT_EQ(result.status, c.status);
   EXPECT_EQ(result.out, crlf(sjis(c.out)));
   EXPECT_EQ(result.err, crlf(sjis(c.err)));
-  EXPECT_EQ(files_in(folder), c.after);
+  EXPECT_EQ(folder_contents(folder.path()), c.after);
 }
 
 const Files SOURCE = {{"prog.com", PROGRAM}};
@@ -86,78 +68,78 @@ Files source_and(const std::string& name, const std::string& bytes) {
 
 const std::string HEADER = "\xFE\x00\x81\x06\x00\x00\x81"s;  // defaults for the six-byte program
 
-INSTANTIATE_TEST_SUITE_P(CommandLine, Runs,
-    ::testing::Values(RunCase{"NoArgumentJapanese", "fennawick", {}, {}, 1, help("fennawick", false), "", {}},
-        RunCase{"NoArgumentRomanized", "fennawicka", {}, {}, 1, help("fennawicka", true), "", {}},
-        RunCase{"NoFileNameInTheBuildLanguage", "fennawick", {"-A"}, {}, 255, help("fennawick", false),
-            "ファイル名を入力してください。\n\n", {}},
-        RunCase{"NoFileNameSecondBuild", "fennawicka", {"-N", "-o8A00"}, {}, 255, help("fennawicka", true),
-            "please input filename\n\n", {}},
-        RunCase{"ThirdFileName", "fennawick", {"-A", "prog.com", "b.bin", "c.bin"}, SOURCE, 255,
-            help("fennawick", false), "", SOURCE},
-        RunCase{"DuplicateJapanese", "fennawick", {"-o8100", "-o8200", "prog.com"}, SOURCE, 255,
-            help("fennawick", false), "エラー: -o オプションが重複。\n", SOURCE},
-        RunCase{"DuplicateRomanized", "fennawicka", {"-k", "x", "-kROM", "prog.com"}, SOURCE, 255,
-            help("fennawicka", true), "Error: duplicate '-k' option\n", SOURCE},
-        RunCase{"InvalidAfterA", "fennawick", {"-A", "-x", "prog.com"}, SOURCE, 255, help("fennawick", true),
-            "Error: Invalid option '-x'\n", SOURCE},
-        RunCase{"InvalidBeforeA", "fennawick", {"-x", "-A", "prog.com"}, SOURCE, 255, help("fennawick", false),
-            "エラー: 存在しないオプションです。'-x'\n", SOURCE},
-        RunCase{"InvalidAfterN", "fennawicka", {"-N", "-x", "prog.com"}, SOURCE, 255, help("fennawicka", false),
-            "エラー: 存在しないオプションです。'-x'\n", SOURCE},
-        RunCase{"LoneMinus", "fennawicka", {"-", "prog.com"}, SOURCE, 255, help("fennawicka", true),
-            "Error: Invalid option '-\0'\n"s, SOURCE}),
-    [](const ::testing::TestParamInfo<RunCase>& info) { return info.param.name; });
+const RunCase COMMAND_LINE_RUNS[] = {{"NoArgumentJapanese", "fennawick", {}, {}, 1, help("fennawick", false), "", {}},
+    {"NoArgumentRomanized", "fennawicka", {}, {}, 1, help("fennawicka", true), "", {}},
+    {"NoFileNameInTheBuildLanguage", "fennawick", {"-A"}, {}, 255, help("fennawick", false),
+        "ファイル名を入力してください。\n\n", {}},
+    {"NoFileNameSecondBuild", "fennawicka", {"-N", "-o8A00"}, {}, 255, help("fennawicka", true),
+        "please input filename\n\n", {}},
+    {"ThirdFileName", "fennawick", {"-A", "prog.com", "b.bin", "c.bin"}, SOURCE, 255, help("fennawick", false), "",
+        SOURCE},
+    {"DuplicateJapanese", "fennawick", {"-o8100", "-o8200", "prog.com"}, SOURCE, 255, help("fennawick", false),
+        "エラー: -o オプションが重複。\n", SOURCE},
+    {"DuplicateRomanized", "fennawicka", {"-k", "x", "-kROM", "prog.com"}, SOURCE, 255, help("fennawicka", true),
+        "Error: duplicate '-k' option\n", SOURCE},
+    {"InvalidAfterA", "fennawick", {"-A", "-x", "prog.com"}, SOURCE, 255, help("fennawick", true),
+        "Error: Invalid option '-x'\n", SOURCE},
+    {"InvalidBeforeA", "fennawick", {"-x", "-A", "prog.com"}, SOURCE, 255, help("fennawick", false),
+        "エラー: 存在しないオプションです。'-x'\n", SOURCE},
+    {"InvalidAfterN", "fennawicka", {"-N", "-x", "prog.com"}, SOURCE, 255, help("fennawicka", false),
+        "エラー: 存在しないオプションです。'-x'\n", SOURCE},
+    {"LoneMinus", "fennawicka", {"-", "prog.com"}, SOURCE, 255, help("fennawicka", true),
+        "Error: Invalid option '-\0'\n"s, SOURCE}};
 
-INSTANTIATE_TEST_SUITE_P(Builds, Runs,
-    ::testing::Values(RunCase{"Defaults", "fennawick", {"prog.com"}, SOURCE, 0,
-                          report("8100H , Load byte size=6H  ,Run address=8100H ", "prog.bin"), WORK_BANNER,
-                          source_and("prog.bin", HEADER + PROGRAM)},
-        RunCase{"DefaultsSecondBuild", "fennawicka", {"prog.com"}, SOURCE, 0,
-            report("8100H , Load byte size=6H  ,Run address=8100H ", "prog.bin"), WORK_BANNER,
-            source_and("prog.bin", HEADER + PROGRAM)},
-        RunCase{"Extension", "fennawick", {"-kROM", "prog.com"}, SOURCE, 0,
-            report("8100H , Load byte size=6H  ,Run address=8100H ", "prog.ROM"), WORK_BANNER,
-            source_and("prog.ROM", HEADER + PROGRAM)},
-        RunCase{"ExtensionOnTheGivenName", "fennawicka", {"-kROM", "prog.com", "out.bin"}, SOURCE, 0,
-            report("8100H , Load byte size=6H  ,Run address=8100H ", "out.ROM"), WORK_BANNER,
-            source_and("out.ROM", HEADER + PROGRAM)},
-        RunCase{"GivenName", "fennawick", {"prog.com", "out.x"}, SOURCE, 0,
-            report("8100H , Load byte size=6H  ,Run address=8100H ", "out.x"), WORK_BANNER,
-            source_and("out.x", HEADER + PROGRAM)},
-        RunCase{"EmptyGivenName", "fennawick", {"prog.com", ""}, SOURCE, 0,
-            report("8100H , Load byte size=6H  ,Run address=8100H ", "prog.bin"), WORK_BANNER,
-            source_and("prog.bin", HEADER + PROGRAM)},
-        RunCase{"EmptyExtensionKeepsTheGivenName", "fennawick", {"prog.com", "out.x", "-k"}, SOURCE, 0,
-            report("8100H , Load byte size=6H  ,Run address=8100H ", "out.x"), WORK_BANNER,
-            source_and("out.x", HEADER + PROGRAM)},
-        RunCase{"DetachedValue", "fennawick", {"-o", "8A00", "prog.com", "out.bin"}, SOURCE, 0,
-            report("8a00H , Load byte size=6H  ,Run address=8100H ", "out.bin"), WORK_BANNER,
-            source_and("out.bin", "\xFE\x00\x8A\x06\x00\x00\x81"s + PROGRAM)},
-        RunCase{"ValueLetterLastReadsZero", "fennawick", {"prog.com", "-o"}, SOURCE, 0,
-            report("0H , Load byte size=6H  ,Run address=8100H ", "prog.bin"), WORK_BANNER,
-            source_and("prog.bin", "\xFE\x00\x00\x06\x00\x00\x81"s + PROGRAM)},
-        RunCase{"LargestValues", "fennawick", {"-oFFFE", "-rFFFE", "-sFFFE", "-jFFFE", "prog.com"}, SOURCE, 0,
-            "ORG=fffeH , Load byte size=fffeH  ,Run address=fffeH \n"
-            "write jump(JP) fffeH code 3bytes in ORG to ORG+2\noutput [prog.bin]\n",
-            WORK_BANNER, source_and("prog.bin", "\xFE\xFE\xFF\xFE\xFF\xFE\xFF\xC3\xFE\xFF\x44\x55\x66"s)},
-        RunCase{"Zeros", "fennawicka", {"-o0", "-r0", "-s0", "-j0", "prog.com"}, SOURCE, 0,
-            "ORG=0H , Load byte size=0H  ,Run address=0H \n"
-            "write jump(JP) 0H code 3bytes in ORG to ORG+2\noutput [prog.bin]\n",
-            WORK_BANNER, source_and("prog.bin", "\xFE\x00\x00\x00\x00\x00\x00\xC3\x00\x00\x44\x55\x66"s)},
-        RunCase{"BdsCJumpChainedWithAValue", "fennawick", {"-bo8A00", "-r9000", "prog.com"}, SOURCE, 0,
-            "ORG=8a00H , Load byte size=6H  ,Run address=9000H \n"
-            "write jump initial address[87f6H] for BDS C+MSX-BASIC fixed C.CCC\noutput [prog.bin]\n",
-            WORK_BANNER, source_and("prog.bin", "\xFE\x00\x8A\x06\x00\x00\x90\xC3\xF6\x87\x00\x55\x66"s)},
-        RunCase{"JumpWinsOverBdsC", "fennawicka", {"-Ab", "-j9000", "prog.com"}, SOURCE, 0,
-            "ORG=8100H , Load byte size=6H  ,Run address=8100H \n"
-            "write jump(JP) 9000H code 3bytes in ORG to ORG+2\noutput [prog.bin]\n",
-            WORK_BANNER, source_and("prog.bin", HEADER + "\xC3\x00\x90\x44\x55\x66"s)},
-        RunCase{"TheInputRewrittenInPlace", "fennawick", {"-j9000", "prog.bin"}, {{"prog.bin", PROGRAM}}, 0,
-            "ORG=8100H , Load byte size=6H  ,Run address=8100H \n"
-            "write jump(JP) 9000H code 3bytes in ORG to ORG+2\noutput [prog.bin]\n",
-            WORK_BANNER, {{"prog.bin", HEADER + "\xC3\x00\x90\x44\x55\x66"s}}}),
-    [](const ::testing::TestParamInfo<RunCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(CommandLine, Runs, ::testing::ValuesIn(COMMAND_LINE_RUNS), CaseName());
+
+const RunCase BUILD_RUNS[] = {{"Defaults", "fennawick", {"prog.com"}, SOURCE, 0,
+                                  report("8100H , Load byte size=6H  ,Run address=8100H ", "prog.bin"), WORK_BANNER,
+                                  source_and("prog.bin", HEADER + PROGRAM)},
+    {"DefaultsSecondBuild", "fennawicka", {"prog.com"}, SOURCE, 0,
+        report("8100H , Load byte size=6H  ,Run address=8100H ", "prog.bin"), WORK_BANNER,
+        source_and("prog.bin", HEADER + PROGRAM)},
+    {"Extension", "fennawick", {"-kROM", "prog.com"}, SOURCE, 0,
+        report("8100H , Load byte size=6H  ,Run address=8100H ", "prog.ROM"), WORK_BANNER,
+        source_and("prog.ROM", HEADER + PROGRAM)},
+    {"ExtensionOnTheGivenName", "fennawicka", {"-kROM", "prog.com", "out.bin"}, SOURCE, 0,
+        report("8100H , Load byte size=6H  ,Run address=8100H ", "out.ROM"), WORK_BANNER,
+        source_and("out.ROM", HEADER + PROGRAM)},
+    {"GivenName", "fennawick", {"prog.com", "out.x"}, SOURCE, 0,
+        report("8100H , Load byte size=6H  ,Run address=8100H ", "out.x"), WORK_BANNER,
+        source_and("out.x", HEADER + PROGRAM)},
+    {"EmptyGivenName", "fennawick", {"prog.com", ""}, SOURCE, 0,
+        report("8100H , Load byte size=6H  ,Run address=8100H ", "prog.bin"), WORK_BANNER,
+        source_and("prog.bin", HEADER + PROGRAM)},
+    {"EmptyExtensionKeepsTheGivenName", "fennawick", {"prog.com", "out.x", "-k"}, SOURCE, 0,
+        report("8100H , Load byte size=6H  ,Run address=8100H ", "out.x"), WORK_BANNER,
+        source_and("out.x", HEADER + PROGRAM)},
+    {"DetachedValue", "fennawick", {"-o", "8A00", "prog.com", "out.bin"}, SOURCE, 0,
+        report("8a00H , Load byte size=6H  ,Run address=8100H ", "out.bin"), WORK_BANNER,
+        source_and("out.bin", "\xFE\x00\x8A\x06\x00\x00\x81"s + PROGRAM)},
+    {"ValueLetterLastReadsZero", "fennawick", {"prog.com", "-o"}, SOURCE, 0,
+        report("0H , Load byte size=6H  ,Run address=8100H ", "prog.bin"), WORK_BANNER,
+        source_and("prog.bin", "\xFE\x00\x00\x06\x00\x00\x81"s + PROGRAM)},
+    {"LargestValues", "fennawick", {"-oFFFE", "-rFFFE", "-sFFFE", "-jFFFE", "prog.com"}, SOURCE, 0,
+        "ORG=fffeH , Load byte size=fffeH  ,Run address=fffeH \n"
+        "write jump(JP) fffeH code 3bytes in ORG to ORG+2\noutput [prog.bin]\n",
+        WORK_BANNER, source_and("prog.bin", "\xFE\xFE\xFF\xFE\xFF\xFE\xFF\xC3\xFE\xFF\x44\x55\x66"s)},
+    {"Zeros", "fennawicka", {"-o0", "-r0", "-s0", "-j0", "prog.com"}, SOURCE, 0,
+        "ORG=0H , Load byte size=0H  ,Run address=0H \n"
+        "write jump(JP) 0H code 3bytes in ORG to ORG+2\noutput [prog.bin]\n",
+        WORK_BANNER, source_and("prog.bin", "\xFE\x00\x00\x00\x00\x00\x00\xC3\x00\x00\x44\x55\x66"s)},
+    {"BdsCJumpChainedWithAValue", "fennawick", {"-bo8A00", "-r9000", "prog.com"}, SOURCE, 0,
+        "ORG=8a00H , Load byte size=6H  ,Run address=9000H \n"
+        "write jump initial address[87f6H] for BDS C+MSX-BASIC fixed C.CCC\noutput [prog.bin]\n",
+        WORK_BANNER, source_and("prog.bin", "\xFE\x00\x8A\x06\x00\x00\x90\xC3\xF6\x87\x00\x55\x66"s)},
+    {"JumpWinsOverBdsC", "fennawicka", {"-Ab", "-j9000", "prog.com"}, SOURCE, 0,
+        "ORG=8100H , Load byte size=6H  ,Run address=8100H \n"
+        "write jump(JP) 9000H code 3bytes in ORG to ORG+2\noutput [prog.bin]\n",
+        WORK_BANNER, source_and("prog.bin", HEADER + "\xC3\x00\x90\x44\x55\x66"s)},
+    {"TheInputRewrittenInPlace", "fennawick", {"-j9000", "prog.bin"}, {{"prog.bin", PROGRAM}}, 0,
+        "ORG=8100H , Load byte size=6H  ,Run address=8100H \n"
+        "write jump(JP) 9000H code 3bytes in ORG to ORG+2\noutput [prog.bin]\n",
+        WORK_BANNER, {{"prog.bin", HEADER + "\xC3\x00\x90\x44\x55\x66"s}}}};
+
+INSTANTIATE_TEST_SUITE_P(Builds, Runs, ::testing::ValuesIn(BUILD_RUNS), CaseName());
 
 // Inputs of the sizes that matter, with the BDS C jump, which is longer than the shortest.
 RunCase sized(const char* name, std::size_t length) {
@@ -166,8 +148,7 @@ RunCase sized(const char* name, std::size_t length) {
   payload.replace(0, std::min<std::size_t>(4, length), "\xC3\xF6\x87\x00"s.substr(0, length));
   char size[16];
   std::snprintf(size, sizeof size, "%zx", length);
-  std::string header =
-      "\xFE\x00\x81"s + static_cast<char>(length & 0xFF) + static_cast<char>(length >> 8) + "\x00\x81"s;
+  std::string header = bload_header(0x8100, static_cast<std::uint16_t>(length), 0x8100);
   return RunCase{name, "fennawicka", {"-b", "in.com"}, {{"in.com", program}}, 0,
       "ORG=8100H , Load byte size="s + size +
           "H  ,Run address=8100H \n"
@@ -175,28 +156,27 @@ RunCase sized(const char* name, std::size_t length) {
       WORK_BANNER, {{"in.com", program}, {"in.bin", header + payload}}};
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, Runs,
-    ::testing::Values(sized("Empty", 0), sized("OneByte", 1), sized("ThreeBytes", 3), sized("FourBytes", 4),
-        sized("FiveBytes", 5), sized("Largest", 31000)),
-    [](const ::testing::TestParamInfo<RunCase>& info) { return info.param.name; });
+const RunCase SIZE_RUNS[] = {sized("Empty", 0), sized("OneByte", 1), sized("ThreeBytes", 3), sized("FourBytes", 4),
+    sized("FiveBytes", 5), sized("Largest", 31000)};
+
+INSTANTIATE_TEST_SUITE_P(Sizes, Runs, ::testing::ValuesIn(SIZE_RUNS), CaseName());
 
 const Files OVERSIZED = {{"big.com", std::string(31001, '\x5A')}, {"keep.bin", "keep"}};
 
-INSTANTIATE_TEST_SUITE_P(Files, Runs,
-    ::testing::Values(RunCase{"TooLargeJapanese", "fennawick", {"big.com", "keep.bin"}, OVERSIZED, 255, "",
-                          "エラー: ファイルサイズが大きすぎる。[big.com]\n", OVERSIZED},
-        RunCase{"TooLargeRomanized", "fennawicka", {"big.com"}, OVERSIZED, 255, "",
-            "Error: file size too big.[big.com]\n", OVERSIZED},
-        RunCase{
-            "MissingInput", "fennawick", {"none.com"}, {}, 255, "", "エラー: ファイルが開けません。[none.com]\n", {}},
-        RunCase{"EmptyInputName", "fennawicka", {""}, {}, 255, "", "Error: file cannot open[]\n", {}},
-        RunCase{"FolderAsInput", "fennawicka", {"dir.com"}, {{"dir.com/", ""}}, 255, "",
-            "Error: file cannot open[dir.com]\n", {{"dir.com/", ""}}},
-        RunCase{"OutputInAMissingFolderJapanese", "fennawick", {"prog.com", "missing/out.bin"}, SOURCE, 255, "",
-            "エラー:ファイルが開けません。[missing/out.bin]\n", SOURCE},
-        RunCase{"OutputInAMissingFolderRomanized", "fennawicka", {"prog.com", "missing/out.bin"}, SOURCE, 255, "",
-            "ERROR: file cannot open[missing/out.bin]\n", SOURCE}),
-    [](const ::testing::TestParamInfo<RunCase>& info) { return info.param.name; });
+const RunCase FILE_RUNS[] = {{"TooLargeJapanese", "fennawick", {"big.com", "keep.bin"}, OVERSIZED, 255, "",
+                                 "エラー: ファイルサイズが大きすぎる。[big.com]\n", OVERSIZED},
+    {"TooLargeRomanized", "fennawicka", {"big.com"}, OVERSIZED, 255, "", "Error: file size too big.[big.com]\n",
+        OVERSIZED},
+    {"MissingInput", "fennawick", {"none.com"}, {}, 255, "", "エラー: ファイルが開けません。[none.com]\n", {}},
+    {"EmptyInputName", "fennawicka", {""}, {}, 255, "", "Error: file cannot open[]\n", {}},
+    {"FolderAsInput", "fennawicka", {"dir.com"}, {{"dir.com/", ""}}, 255, "", "Error: file cannot open[dir.com]\n",
+        {{"dir.com/", ""}}},
+    {"OutputInAMissingFolderJapanese", "fennawick", {"prog.com", "missing/out.bin"}, SOURCE, 255, "",
+        "エラー:ファイルが開けません。[missing/out.bin]\n", SOURCE},
+    {"OutputInAMissingFolderRomanized", "fennawicka", {"prog.com", "missing/out.bin"}, SOURCE, 255, "",
+        "ERROR: file cannot open[missing/out.bin]\n", SOURCE}};
+
+INSTANTIATE_TEST_SUITE_P(Files, Runs, ::testing::ValuesIn(FILE_RUNS), CaseName());
 
 // A value refused: its message, a line feed and a bell on standard error, nothing else.
 struct Refusal {
@@ -208,64 +188,59 @@ struct Refusal {
 
 void PrintTo(const Refusal& c, std::ostream* out) { *out << c.name; }
 
-class RefusedValues : public ::testing::TestWithParam<std::tuple<Refusal, std::string>> {};
+class RefusedValues : public ::testing::TestWithParam<std::pair<Refusal, std::string>> {};
 
 TEST_P(RefusedValues, WithTheMessageAndTheBellOnly) {
-  const Refusal& c = std::get<0>(GetParam());
-  std::string program = std::get<1>(GetParam());
+  const auto& [c, program] = GetParam();
   TemporaryFolder folder;
-  create_files(folder, SOURCE);
+  make_folder_contents(folder.path(), SOURCE);
   RunOptions options;
   options.directory = folder.path();
   RunResult result = run_program(program, c.arguments, options);
   EXPECT_EQ(result.status, 255);
   EXPECT_EQ(result.out, "");
   EXPECT_EQ(result.err, crlf(sjis(program == "fennawicka" ? c.romanized : c.japanese)) + "\r\n\a");
-  EXPECT_EQ(files_in(folder), SOURCE);
+  EXPECT_EQ(folder_contents(folder.path()), SOURCE);
 }
 
 const std::string LONG_EXTENSION(100, 'e');
 const std::string LONG_NAME = std::string(996, 'n') + ".x";  // 996 characters and ".bin" make 1000
 
-INSTANTIATE_TEST_SUITE_P(Checks, RefusedValues,
-    ::testing::Combine(::testing::Values(Refusal{"OrgLimit", {"-oFFFF", "prog.com"}, "-o wrong. org adress > 0xFFFF.",
-                                             "-o のORG指定値が0xFFFFより大きい。"},
-                           Refusal{"TrailingBIsADigit", {"-o8A00b", "prog.com"}, "-o wrong. org adress > 0xFFFF.",
-                               "-o のORG指定値が0xFFFFより大きい。"},
-                           Refusal{"OrgNegative", {"-oFFFFFFFF", "prog.com"}, "-o wrong. org adress < 0.",
-                               "-o のORG指定値が0より小さい。"},
-                           Refusal{"RunNegative", {"-rFFFFFFFF", "prog.com"}, "-r wrong. run adress < 0.",
-                               "-r の実行番地指定値が0より小さい。"},
-                           Refusal{"RunLimit", {"-rFFFF", "prog.com"}, "-r wrong. run adress > 0xFFFF.",
-                               "-r の実行番地指定値が0xFFFFより大きい。"},
-                           Refusal{"SizeNegative", {"-s80000000", "prog.com"}, "-s wrong. load size < 0.",
-                               "-s の読み込みサイズ指定値が0より小さい。"},
-                           Refusal{"SizeLimit", {"-s10000", "prog.com"}, "-s wrong. load size > 0xFFFF.",
-                               "-s の読み込みサイズ指定値が0xFFFFより大きい。"},
-                           Refusal{"JumpNegative", {"-jFFFFFFFF", "prog.com"}, "-j wrong. jump adress < 0.",
-                               "-j のジャンプ先番地指定値が0より小さい。"},
-                           Refusal{"JumpLimit", {"-jFFFF", "prog.com"}, "-j wrong. jump adress > 0xFFFF.",
-                               "-j のジャンプ先番地指定値が0xFFFFより大きい。"},
-                           Refusal{"JumpNotCutTo16Bits", {"-j12345", "prog.com"}, "-j wrong. jump adress > 0xFFFF.",
-                               "-j のジャンプ先番地指定値が0xFFFFより大きい。"},
-                           Refusal{"OrgBeforeRun", {"-rFFFFFFFF", "-oFFFF", "prog.com"},
-                               "-o wrong. org adress > 0xFFFF.", "-o のORG指定値が0xFFFFより大きい。"},
-                           Refusal{"RunBeforeSize", {"-sFFFF", "-rFFFF", "prog.com"}, "-r wrong. run adress > 0xFFFF.",
-                               "-r の実行番地指定値が0xFFFFより大きい。"},
-                           Refusal{"SizeBeforeJump", {"-jFFFF", "-sFFFFFFFF", "prog.com"}, "-s wrong. load size < 0.",
-                               "-s の読み込みサイズ指定値が0より小さい。"},
-                           Refusal{"ExtensionTooLong", {"-k" + LONG_EXTENSION, "prog.com"},
-                               "-k wrong. extension longer than 99 characters.", "-k の拡張子が99文字より長い。"},
-                           Refusal{"JumpBeforeExtension", {"-k" + LONG_EXTENSION, "-jFFFF", "prog.com"},
-                               "-j wrong. jump adress > 0xFFFF.", "-j のジャンプ先番地指定値が0xFFFFより大きい。"},
-                           Refusal{"DerivedNameTooLong", {LONG_NAME}, "output file name longer than 999 characters.",
-                               "出力ファイル名が999文字より長い。"},
-                           Refusal{"GivenNameWithExtensionTooLong", {"-kROM", "prog.com", LONG_NAME},
-                               "output file name longer than 999 characters.", "出力ファイル名が999文字より長い。"}),
-        ::testing::Values(std::string("fennawick"), std::string("fennawicka"))),
-    [](const ::testing::TestParamInfo<std::tuple<Refusal, std::string>>& info) {
-      return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param);
-    });
+const std::vector<Refusal> REFUSALS = {
+    {"OrgLimit", {"-oFFFF", "prog.com"}, "-o wrong. org adress > 0xFFFF.", "-o のORG指定値が0xFFFFより大きい。"},
+    {"TrailingBIsADigit", {"-o8A00b", "prog.com"}, "-o wrong. org adress > 0xFFFF.",
+        "-o のORG指定値が0xFFFFより大きい。"},
+    {"OrgNegative", {"-oFFFFFFFF", "prog.com"}, "-o wrong. org adress < 0.", "-o のORG指定値が0より小さい。"},
+    {"RunNegative", {"-rFFFFFFFF", "prog.com"}, "-r wrong. run adress < 0.", "-r の実行番地指定値が0より小さい。"},
+    {"RunLimit", {"-rFFFF", "prog.com"}, "-r wrong. run adress > 0xFFFF.", "-r の実行番地指定値が0xFFFFより大きい。"},
+    {"SizeNegative", {"-s80000000", "prog.com"}, "-s wrong. load size < 0.",
+        "-s の読み込みサイズ指定値が0より小さい。"},
+    {"SizeLimit", {"-s10000", "prog.com"}, "-s wrong. load size > 0xFFFF.",
+        "-s の読み込みサイズ指定値が0xFFFFより大きい。"},
+    {"JumpNegative", {"-jFFFFFFFF", "prog.com"}, "-j wrong. jump adress < 0.",
+        "-j のジャンプ先番地指定値が0より小さい。"},
+    {"JumpLimit", {"-jFFFF", "prog.com"}, "-j wrong. jump adress > 0xFFFF.",
+        "-j のジャンプ先番地指定値が0xFFFFより大きい。"},
+    {"JumpNotCutTo16Bits", {"-j12345", "prog.com"}, "-j wrong. jump adress > 0xFFFF.",
+        "-j のジャンプ先番地指定値が0xFFFFより大きい。"},
+    {"OrgBeforeRun", {"-rFFFFFFFF", "-oFFFF", "prog.com"}, "-o wrong. org adress > 0xFFFF.",
+        "-o のORG指定値が0xFFFFより大きい。"},
+    {"RunBeforeSize", {"-sFFFF", "-rFFFF", "prog.com"}, "-r wrong. run adress > 0xFFFF.",
+        "-r の実行番地指定値が0xFFFFより大きい。"},
+    {"SizeBeforeJump", {"-jFFFF", "-sFFFFFFFF", "prog.com"}, "-s wrong. load size < 0.",
+        "-s の読み込みサイズ指定値が0より小さい。"},
+    {"ExtensionTooLong", {"-k" + LONG_EXTENSION, "prog.com"}, "-k wrong. extension longer than 99 characters.",
+        "-k の拡張子が99文字より長い。"},
+    {"JumpBeforeExtension", {"-k" + LONG_EXTENSION, "-jFFFF", "prog.com"}, "-j wrong. jump adress > 0xFFFF.",
+        "-j のジャンプ先番地指定値が0xFFFFより大きい。"},
+    {"DerivedNameTooLong", {LONG_NAME}, "output file name longer than 999 characters.",
+        "出力ファイル名が999文字より長い。"},
+    {"GivenNameWithExtensionTooLong", {"-kROM", "prog.com", LONG_NAME}, "output file name longer than 999 characters.",
+        "出力ファイル名が999文字より長い。"}};
+
+const std::vector<std::string> BUILDS = {"fennawick", "fennawicka"};
+
+INSTANTIATE_TEST_SUITE_P(Checks, RefusedValues, ::testing::ValuesIn(every_pair(REFUSALS, BUILDS)), CaseName());
 
 RunResult run_in(const TemporaryFolder& folder, const char* program, const std::vector<std::string>& arguments,
     RunOptions options = RunOptions()) {
@@ -275,7 +250,7 @@ RunResult run_in(const TemporaryFolder& folder, const char* program, const std::
 
 TEST(WriteFailures, AFullDeviceIsStatusEight) {
   TemporaryFolder folder;
-  create_files(folder, SOURCE);
+  make_folder_contents(folder.path(), SOURCE);
   RunResult result = run_in(folder, "fennawick", {"prog.com", "/dev/full"});
   EXPECT_EQ(result.status, 8);
   EXPECT_EQ(result.out, crlf("ORG=8100H , Load byte size=6H  ,Run address=8100H \n"));
@@ -287,26 +262,26 @@ const std::string HUNDRED_BYTES(100, '\x5A');
 // With files limited to 10 bytes the header goes through and the program data does not.
 TEST(WriteFailures, ACutProgramIsStatusEightAndKeepsWhatWasWritten) {
   TemporaryFolder folder;
-  create_files(folder, {{"prog.com", HUNDRED_BYTES}});
+  make_folder_contents(folder.path(), {{"prog.com", HUNDRED_BYTES}});
   RunOptions options;
   options.file_size_limit = 10;
   RunResult result = run_in(folder, "fennawicka", {"prog.com", "out.bin"}, options);
   EXPECT_EQ(result.status, 8);
   EXPECT_EQ(result.out, crlf("ORG=8100H , Load byte size=64H  ,Run address=8100H \n"));
   EXPECT_EQ(result.err, crlf(WORK_BANNER + "Error: can't write program data[out.bin] \n"));
-  EXPECT_EQ(
-      files_in(folder), (Files{{"prog.com", HUNDRED_BYTES}, {"out.bin", "\xFE\x00\x81\x64\x00\x00\x81\x5A\x5A\x5A"s}}));
+  EXPECT_EQ(folder_contents(folder.path()),
+      (Files{{"prog.com", HUNDRED_BYTES}, {"out.bin", "\xFE\x00\x81\x64\x00\x00\x81\x5A\x5A\x5A"s}}));
 }
 
 TEST(WriteFailures, TheInputSurvivesAFailedRewriteOfItself) {
   TemporaryFolder folder;
-  create_files(folder, {{"prog.bin", HUNDRED_BYTES}});
+  make_folder_contents(folder.path(), {{"prog.bin", HUNDRED_BYTES}});
   RunOptions options;
   options.file_size_limit = 10;
   RunResult result = run_in(folder, "fennawick", {"prog.bin"}, options);
   EXPECT_EQ(result.status, 8);
   EXPECT_EQ(result.err, crlf(sjis(WORK_BANNER + "エラー: プログラムデータの書き込み失敗。[prog.bin] \n")));
-  EXPECT_EQ(files_in(folder), (Files{{"prog.bin", HUNDRED_BYTES}})) << "no temporary file is left either";
+  EXPECT_EQ(folder_contents(folder.path()), (Files{{"prog.bin", HUNDRED_BYTES}})) << "no temporary file is left either";
 }
 
 // Another name of the same file counts as the input itself: a failed write through it leaves
@@ -318,12 +293,12 @@ void expect_input_survives_failed_rewrite_through(
   RunResult result = run_in(folder, "fennawicka", {"prog.bin", output}, options);
   EXPECT_EQ(result.status, 8);
   EXPECT_EQ(result.err, crlf(WORK_BANNER + "Error: can't write program data[" + output + "] \n"));
-  EXPECT_EQ(files_in(folder), intact);
+  EXPECT_EQ(folder_contents(folder.path()), intact);
 }
 
 TEST(WriteFailures, TheInputSurvivesAFailedRewriteThroughAHardLink) {
   TemporaryFolder folder;
-  create_files(folder, {{"prog.bin", HUNDRED_BYTES}});
+  make_folder_contents(folder.path(), {{"prog.bin", HUNDRED_BYTES}});
   std::filesystem::create_hard_link(folder.file("prog.bin"), folder.file("link.bin"));
   expect_input_survives_failed_rewrite_through(
       folder, "link.bin", {{"prog.bin", HUNDRED_BYTES}, {"link.bin", HUNDRED_BYTES}});
@@ -332,7 +307,7 @@ TEST(WriteFailures, TheInputSurvivesAFailedRewriteThroughAHardLink) {
 TEST(WriteFailures, OnWindowsTheInputSurvivesAFailedRewriteThroughANameDifferingInCase) {
   if (!testing_windows_build()) GTEST_SKIP() << "only Windows ignores the case of names: PROG.BIN is another file here";
   TemporaryFolder folder;
-  create_files(folder, {{"prog.bin", HUNDRED_BYTES}});
+  make_folder_contents(folder.path(), {{"prog.bin", HUNDRED_BYTES}});
   expect_input_survives_failed_rewrite_through(folder, "PROG.BIN", {{"prog.bin", HUNDRED_BYTES}});
 }
 
@@ -340,19 +315,19 @@ TEST(WriteFailures, OnWindowsTheInputSurvivesAFailedRewriteThroughANameDiffering
 // the superuser on POSIX systems. On Windows the read-only attribute refuses it.
 TEST(InPlace, AReadOnlyInputIsRewrittenOnlyByTheSuperuserAndLeftWritable) {
   TemporaryFolder folder;
-  create_files(folder, {{"prog.bin", PROGRAM}});
+  make_folder_contents(folder.path(), {{"prog.bin", PROGRAM}});
   chmod(folder.file("prog.bin").c_str(), 0444);  // on Windows: the read-only attribute
   RunResult result = run_in(folder, "fennawicka", {"prog.bin"});
   if (testing_windows_build() || geteuid() != 0) {
     EXPECT_EQ(result.status, 255);
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.err, crlf("ERROR: file cannot open[prog.bin]\n"));
-    EXPECT_EQ(files_in(folder), (Files{{"prog.bin", PROGRAM}}));
+    EXPECT_EQ(folder_contents(folder.path()), (Files{{"prog.bin", PROGRAM}}));
     return;
   }
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.out, crlf(report("8100H , Load byte size=6H  ,Run address=8100H ", "prog.bin")));
-  EXPECT_EQ(files_in(folder), (Files{{"prog.bin", HEADER + PROGRAM}}));
+  EXPECT_EQ(folder_contents(folder.path()), (Files{{"prog.bin", HEADER + PROGRAM}}));
   struct stat status;
   ASSERT_EQ(stat(folder.file("prog.bin").c_str(), &status), 0);
   EXPECT_NE(status.st_mode & S_IWUSR, 0u);
@@ -361,11 +336,11 @@ TEST(InPlace, AReadOnlyInputIsRewrittenOnlyByTheSuperuserAndLeftWritable) {
 TEST(InPlace, OnWindowsANameDifferingInCaseReplacesTheInputUnderItsOwnName) {
   if (!testing_windows_build()) GTEST_SKIP() << "only Windows ignores the case of names";
   TemporaryFolder folder;
-  create_files(folder, {{"prog.bin", PROGRAM}});
+  make_folder_contents(folder.path(), {{"prog.bin", PROGRAM}});
   RunResult result = run_in(folder, "fennawicka", {"prog.bin", "PROG.BIN"});
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.out, crlf(report("8100H , Load byte size=6H  ,Run address=8100H ", "PROG.BIN")));
-  EXPECT_EQ(files_in(folder), (Files{{"prog.bin", HEADER + PROGRAM}}));
+  EXPECT_EQ(folder_contents(folder.path()), (Files{{"prog.bin", HEADER + PROGRAM}}));
 }
 
 // The input is measured, then its read comes back short: the system ends it early (as for a
@@ -382,7 +357,7 @@ TEST(Inputs, AShortReadIsStatusEightAndTouchesNoOutput) {
   for (const ReadFault& c : {ReadFault{"read:retval=0", "fennawicka", "Error: can't read data.6 bytes[prog.com] \n"},
            ReadFault{"read:error=EIO", "fennawick", "エラー: 6バイトのデータが読み込めません。[prog.com]\n"}}) {
     TemporaryFolder folder;
-    create_files(folder, before);
+    make_folder_contents(folder.path(), before);
     RunOptions options;
     options.directory = folder.path();
     std::vector<std::string> strace_options = {
@@ -391,7 +366,7 @@ TEST(Inputs, AShortReadIsStatusEightAndTouchesNoOutput) {
     EXPECT_EQ(result.status, 8) << c.injected;
     EXPECT_EQ(result.out, "") << c.injected;
     EXPECT_EQ(result.err, crlf(sjis(c.err))) << c.injected;
-    EXPECT_EQ(files_in(folder), before) << c.injected;
+    EXPECT_EQ(folder_contents(folder.path()), before) << c.injected;
   }
 }
 
@@ -403,12 +378,12 @@ TEST(Inputs, AnInputIsReadToItsEndWhateverLengthItStates) {
   const std::string program = program_path("fennawicka");
   RunResult result = run_in(folder, "fennawicka", {"/proc/self/cmdline", "x.bin"});
   const std::string command_line = program + "\0/proc/self/cmdline\0x.bin\0"s;
-  ASSERT_LT(command_line.size(), 256u) << "the test writes the load size as one byte";
+  ASSERT_LT(command_line.size(), 256u) << "a short command line, whose load size fits one byte";
   char size[8];
   std::snprintf(size, sizeof size, "%zx", command_line.size());
   EXPECT_EQ(result.out, crlf(report("8100H , Load byte size="s + size + "H  ,Run address=8100H ", "x.bin")));
   EXPECT_EQ(result.status, 0);
-  std::string header = "\xFE\x00\x81"s + static_cast<char>(command_line.size()) + "\x00\x00\x81"s;
+  std::string header = bload_header(0x8100, static_cast<std::uint16_t>(command_line.size()), 0x8100);
   EXPECT_EQ(read_file(folder.file("x.bin")), header + command_line);
 }
 
@@ -421,12 +396,12 @@ TEST(Inputs, APipeCannotBeMeasured) {
   EXPECT_EQ(result.status, 255);
   EXPECT_EQ(result.out, "");
   EXPECT_EQ(result.err, "Error: file seek error[/dev/stdin]\r\n");
-  EXPECT_EQ(files_in(folder), Files{});
+  EXPECT_EQ(folder_contents(folder.path()), Files{});
 }
 
 TEST(Streams, ARedirectedReportHoldsNoBanner) {
   TemporaryFolder folder;
-  create_files(folder, SOURCE);
+  make_folder_contents(folder.path(), SOURCE);
   RunOptions options;
   options.output_file = folder.file("report.txt");
   RunResult result = run_in(folder, "fennawick", {"-b", "prog.com"}, options);
@@ -440,7 +415,7 @@ TEST(Streams, ARedirectedReportHoldsNoBanner) {
 TEST(Streams, OnATerminalJapaneseTextsFollowTheLocaleAndFileNamesPassAsTheyCame) {
   if (!terminal_bytes_untestable().empty()) GTEST_SKIP() << terminal_bytes_untestable();
   TemporaryFolder folder;
-  create_files(folder, SOURCE);
+  make_folder_contents(folder.path(), SOURCE);
   const std::string name = "テスト\xFF.com";  // UTF-8, and a byte that no encoding has
   for (const LocaleCase& locale : TERMINAL_LOCALES) {
     // Japanese on both streams in one run: the help screen, bell included, and the error.
@@ -481,7 +456,7 @@ TEST(Streams, StandardOutputAsTheOutputHoldsTheBloadFileAlone) {
   };
   for (const Case& c : cases) {
     TemporaryFolder folder;
-    create_files(folder, {{"prog.com", PROGRAM}, {"prog.bin", PROGRAM}});
+    make_folder_contents(folder.path(), {{"prog.com", PROGRAM}, {"prog.bin", PROGRAM}});
     RunOptions options;
     if (c.standard_output) options.output_file = folder.file(c.standard_output);
     options.append_output = c.append;
@@ -512,7 +487,7 @@ TEST(Streams, AStandardStreamThatIsTheOutputIsWrittenThroughAndGetsNoText) {
   };
   for (const StreamCase& c : cases) {
     TemporaryFolder folder;
-    create_files(folder, {{"prog.com", PROGRAM}, {"prog.bin", PROGRAM}, {"rom.img", "HEADER"}});
+    make_folder_contents(folder.path(), {{"prog.com", PROGRAM}, {"prog.bin", PROGRAM}, {"rom.img", "HEADER"}});
     expect_stream_case("fennawicka", c, folder);
   }
 }
@@ -521,7 +496,7 @@ TEST(OutputMode, AWrittenFileIsMadeReadableAndWritable) {
   if (testing_windows_build()) GTEST_SKIP() << "Unix permission bits; Windows refuses to write a read-only file";
   if (geteuid() != 0) GTEST_SKIP() << "only the superuser can write into a read-only file";
   TemporaryFolder folder;
-  create_files(folder, source_and("prog.bin", "old"));
+  make_folder_contents(folder.path(), source_and("prog.bin", "old"));
   chmod(folder.file("prog.bin").c_str(), 0404);
   RunResult result = run_in(folder, "fennawicka", {"prog.com"});
   EXPECT_EQ(result.status, 0);
@@ -535,7 +510,7 @@ TEST(OutputMode, AWrittenFileIsMadeReadableAndWritable) {
 // about one.
 TEST(OutputMode, ADeviceIsLeftAsItIs) {
   TemporaryFolder folder;
-  create_files(folder, SOURCE);
+  make_folder_contents(folder.path(), SOURCE);
   std::string device = "NUL";
   if (!testing_windows_build()) {
     device = "null";
@@ -546,7 +521,7 @@ TEST(OutputMode, ADeviceIsLeftAsItIs) {
   EXPECT_EQ(result.err, crlf(WORK_BANNER));
   EXPECT_EQ(result.status, 0);
   if (testing_windows_build()) {
-    EXPECT_EQ(files_in(folder), SOURCE);
+    EXPECT_EQ(folder_contents(folder.path()), SOURCE);
   } else {
     struct stat status;
     ASSERT_EQ(stat(folder.file(device).c_str(), &status), 0);
@@ -565,7 +540,7 @@ TEST(OutputNames, DoubleByteCharactersCountWholeOnEveryBuild) {
   };
   for (const Case& c : {Case{{"予定.ソ"}, "予定.bin"}, Case{{"-kROM", "prog.com", "表.十"}, "表.ROM"}}) {
     TemporaryFolder folder;
-    create_files(folder, {{"prog.com", PROGRAM}, {"予定.ソ", PROGRAM}});
+    make_folder_contents(folder.path(), {{"prog.com", PROGRAM}, {"予定.ソ", PROGRAM}});
     RunOptions options;
     options.environment = code_page_932.environment();
     RunResult result = run_in(folder, "fennawicka", c.arguments, options);
@@ -574,7 +549,7 @@ TEST(OutputNames, DoubleByteCharactersCountWholeOnEveryBuild) {
         << c.output;
     EXPECT_EQ(result.status, 0) << c.output;
     Files expected = {{"prog.com", PROGRAM}, {"予定.ソ", PROGRAM}, {c.output, HEADER + PROGRAM}};
-    EXPECT_EQ(files_in(folder), expected) << c.output;
+    EXPECT_EQ(folder_contents(folder.path()), expected) << c.output;
   }
 }
 
@@ -600,14 +575,14 @@ TEST(OutputNames, OnWindowsANameWithACharacterTheCodePageLacksOpensNoLookAlike) 
   const Files before = {{"naive.com", PROGRAM}, {"prog.com", PROGRAM}, {"naive.bin", PROGRAM}};
   for (const Case& c : cases) {
     TemporaryFolder folder;
-    create_files(folder, before);
+    make_folder_contents(folder.path(), before);
     RunOptions options;
     options.environment = code_page_932.environment();
     RunResult result = run_in(folder, "fennawicka", c.arguments, options);
     EXPECT_EQ(result.out, "") << c.err;
     EXPECT_EQ(result.err, crlf(c.err)) << c.err;
     EXPECT_EQ(result.status, 255) << c.err;
-    EXPECT_EQ(files_in(folder), before) << c.err;
+    EXPECT_EQ(folder_contents(folder.path()), before) << c.err;
   }
 }
 
@@ -641,7 +616,7 @@ TEST(OutputNames, A999CharacterNameIsWrittenAndA1000CharacterOneRefused) {
 // A given output name without -k is used as it stands, however long.
 TEST(OutputNames, AGivenNameIsNeverShortened) {
   TemporaryFolder folder;
-  create_files(folder, SOURCE);
+  make_folder_contents(folder.path(), SOURCE);
   std::string path;
   for (int level = 0; level < 5; ++level) {
     path += std::string(200, static_cast<char>('a' + level)) + "/";

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "console.h"
 #include "language.h"
 #include "testing_support.h"
 
@@ -46,8 +45,7 @@ void PrintTo(const CommandLineCase& c, std::ostream* out) { *out << c.name; }
 
 class CommandLine : public ::testing::TestWithParam<CommandLineCase> {
  protected:
-  void TearDown() override { console_finish(); }
-  CapturedStreams streams_;
+  CapturedConsole console_;
 };
 
 // The run starts in romanized messages, so a "Japanese" in the state shows an -N that was applied.
@@ -67,7 +65,7 @@ TEST_P(CommandLine, TakesFileNamesThenOptions) {
   EXPECT_EQ(names_result, c.names_result);
   EXPECT_EQ(scan_result, c.scan_result);
   EXPECT_EQ(describe_options(), c.state);
-  EXPECT_EQ(streams_.err(), crlf(sjis(c.err)));
+  EXPECT_EQ(console_.err(), crlf(sjis(c.err)));
 }
 
 using std::string_literals::operator""s;
@@ -125,6 +123,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, CommandLine,
             "LoneMinusIsTheLetterNul", {"-", "a.com"}, 0, -1, "in=a.com out=none", "Error: Invalid option '-\0'\n"s},
         CommandLineCase{"MinusValueIsScannedAsOptions", {"-j", "-5", "a.com"}, 0, -1, "in=a.com out=none -j0",
             "Error: Invalid option '-5'\n"}),
-    [](const ::testing::TestParamInfo<CommandLineCase>& info) { return info.param.name; });
+    CaseName());
 
 }  // namespace

@@ -186,8 +186,9 @@ if(TOOLSET_TESTS)
       ${PROJECT_BINARY_DIR}/CPackConfig.cmake)
   set_tests_properties(manual_pages_lint bash_completion debian_package_lintian PROPERTIES SKIP_RETURN_CODE 77)
   # lintian alone takes longer than most of the other tests together: started first, it runs
-  # beside them instead of after them.
-  set_tests_properties(debian_package_lintian PROPERTIES COST 1000)
+  # beside them instead of after them; and it is left out of the README's quick test command
+  # (ctest -LE slow).
+  set_tests_properties(debian_package_lintian PROPERTIES COST 1000 LABELS slow)
 endif()
 
 set(CPACK_PACKAGE_NAME ${TOOLSET_PACKAGE_NAME})

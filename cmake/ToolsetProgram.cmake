@@ -49,5 +49,7 @@ function(add_toolset_tests name)
   if(ARG_PROGRAMS)
     add_dependencies(${name} ${ARG_PROGRAMS})
   endif()
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 30)
+  # Each case of a parameterised suite is named by the suite's name generator alone, not by its
+  # printed value as well: CTest names stay short ASCII identifiers.
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 30 NO_PRETTY_VALUES)
 endfunction()

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <string>
 
+#include "testing_support.h"
+
 namespace {
 
 using namespace toolset;
@@ -77,7 +79,8 @@ INSTANTIATE_TEST_SUITE_P(Names, DeriveOutputName,
         // Names here are UTF-8, never Shift-JIS: a byte 5CH stops the scan
         // like "\" wherever it stands (the Windows build steps over the
         // double-byte characters of its code page instead).
-        Derivation{"a.\x83\x5C", "", "a.\x83\x5C.bin"}));
+        Derivation{"a.\x83\x5C", "", "a.\x83\x5C.bin"}),
+    NumberedCaseName());
 
 TEST(DeriveOutputNameLimits, RefusesAnEmptyNameAndANameThatWouldNotFit) {
   char empty[8] = "";
@@ -131,7 +134,8 @@ INSTANTIATE_TEST_SUITE_P(Names, SettleOutputName,
         Settling{nullptr, "abcdefg.hex", "", "abcdefg.bin"},  // 11 characters fit
         Settling{nullptr, "abcdefgh.h", "", nullptr},         // 12 do not
         Settling{nullptr, "a-long-input-name", "", nullptr},  // too long to copy
-        Settling{"out.img", "prog.hex", "ABCDEFGHIJ", nullptr}));
+        Settling{"out.img", "prog.hex", "ABCDEFGHIJ", nullptr}),
+    NumberedCaseName());
 
 TEST(SettleOutputNameInPlace, TheGivenNameMayBeTheBufferItself) {
   char buffer[9] = "out.img";

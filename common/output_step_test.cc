@@ -23,13 +23,9 @@ const std::string WORK_BANNER = crlf(work_banner("quilmore"));
 class OutputStepTest : public ::testing::Test {
  protected:
   void SetUp() override { start_language(1); }
-  void TearDown() override { console_finish(); }
-  std::string out() {
-    console_finish();
-    return streams_.out();
-  }
+  std::string out() { return console_.out(); }
   std::string name() const { return folder_.file("out.bin"); }
-  CapturedStreams streams_;
+  CapturedConsole console_;
   TemporaryFolder folder_;
   OutputStep step_;
 };
@@ -45,14 +41,14 @@ TEST_F(OutputStepTest, WritesThePiecesInOrderThenReportsTheName) {
       "\xFE\x01"
       "abc");
   EXPECT_EQ(out(), "output [" + output + "]\r\n");
-  EXPECT_EQ(streams_.err(), WORK_BANNER);
+  EXPECT_EQ(console_.err(), WORK_BANNER);
 }
 
 TEST_F(OutputStepTest, AnOutputThatCannotBeCreatedIsNamedWithTheToolsMessageAndNoBanner) {
   const std::string output = folder_.file("missing/out.bin");
   EXPECT_EQ(start_output(&step_, output.c_str(), "in.hex", CANNOT_OPEN, TOOL), -1);
   EXPECT_EQ(out(), "");
-  EXPECT_EQ(streams_.err(), "file cannot open[" + output + "]\r\n");
+  EXPECT_EQ(console_.err(), "file cannot open[" + output + "]\r\n");
 }
 
 TEST_F(OutputStepTest, ANegativeLengthFailsAtOnceAndTheFileStaysEmpty) {
@@ -61,7 +57,7 @@ TEST_F(OutputStepTest, ANegativeLengthFailsAtOnceAndTheFileStaysEmpty) {
   EXPECT_EQ(write_output_bytes(&step_, "abc", -65534, {STANDARD_OUTPUT, FAILED_ONE_LANGUAGE}), -1);
   EXPECT_EQ(read_file(output), "");
   EXPECT_EQ(out(), "Error: can't write data[" + output + "] \r\n") << "no name reported";
-  EXPECT_EQ(streams_.err(), WORK_BANNER);
+  EXPECT_EQ(console_.err(), WORK_BANNER);
 }
 
 TEST_F(OutputStepTest, AFailedWriteIsReportedOnTheToolsStreamInTheLanguageInForce) {
@@ -74,7 +70,7 @@ TEST_F(OutputStepTest, AFailedWriteIsReportedOnTheToolsStreamInTheLanguageInForc
   ASSERT_EQ(start_output(&step_, "/dev/full", "in.hex", CANNOT_OPEN, TOOL), 0);
   EXPECT_EQ(write_output_bytes(&step_, "abc", 3, {STANDARD_OUTPUT, FAILED_ONE_LANGUAGE}), -1);
   EXPECT_EQ(out(), "Error: can't write data[/dev/full] \r\n");
-  EXPECT_EQ(streams_.err(), WORK_BANNER + "Error: write failed[/dev/full]\r\n" + WORK_BANNER +
+  EXPECT_EQ(console_.err(), WORK_BANNER + "Error: write failed[/dev/full]\r\n" + WORK_BANNER +
                                 sjis("エラー: 書き込み失敗。[/dev/full]") + "\r\n" + WORK_BANNER);
 }
 

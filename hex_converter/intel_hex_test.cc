@@ -2,11 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <random>
 #include <string>
 
-#include "console.h"
 #include "language.h"
 #include "quilmore.h"
 #include "testing_support.h"
@@ -16,17 +14,9 @@ namespace {
 using namespace toolset;
 using namespace toolset::quilmore;
 
-// One record line: the hex digits of count, address, type and data, with the checksum that
-// makes them add up to zero appended.
-std::string record(const std::string& digits) {
-  unsigned sum = 0;
-  for (std::size_t i = 0; i + 1 < digits.size(); i += 2) sum += std::stoul(digits.substr(i, 2), nullptr, 16);
-  char checksum[3];
-  std::snprintf(checksum, sizeof checksum, "%02X", (0x100 - (sum & 0xFF)) & 0xFF);
-  return ":" + digits + checksum + "\n";
-}
-
-const std::string END_OF_FILE = ":00000001FF\n";
+// One record line from the hex digits of count, address, type and data; the end-of-file record.
+constexpr auto& record = intel_hex_line;
+const std::string& END_OF_FILE = INTEL_HEX_END_OF_FILE;
 
 class IntelHexTest : public ::testing::Test {
  protected:
@@ -36,10 +26,7 @@ class IntelHexTest : public ::testing::Test {
     write_file(folder_.file("in.hex"), text);
     return read_hex_input(folder_.file("in.hex").c_str(), &lowest_, &highest_);
   }
-  std::string err() {
-    console_finish();
-    return streams_.err();
-  }
+  std::string err() { return console_.err(); }
   std::string image(std::size_t address, std::size_t length) const {
     return std::string(reinterpret_cast<const char*>(memory_image) + address, length);
   }
@@ -50,7 +37,7 @@ class IntelHexTest : public ::testing::Test {
     return true;
   }
   TemporaryFolder folder_;
-  CapturedStreams streams_;
+  CapturedConsole console_;
   std::int32_t lowest_ = -2;
   std::int32_t highest_ = -2;
 };
@@ -109,7 +96,7 @@ class CheckRecord : public ::testing::TestWithParam<SoundRecord> {};
 
 TEST_P(CheckRecord, GivesKindAddressAndDataOfASoundLine) {
   const SoundRecord& c = GetParam();
-  CapturedStreams streams;
+  CapturedConsole console;
   Record record = check_record(c.line);
   EXPECT_EQ(record.fault, HEX_OK);
   EXPECT_EQ(record.kind, c.kind);
@@ -118,8 +105,7 @@ TEST_P(CheckRecord, GivesKindAddressAndDataOfASoundLine) {
     EXPECT_EQ(record.segment, c.segment);
   }
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(record.data), static_cast<std::size_t>(record.count)), c.data);
-  console_finish();
-  EXPECT_EQ(streams.err() + streams.out(), "") << "checking prints nothing";
+  EXPECT_EQ(console.err() + console.out(), "") << "checking prints nothing";
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, CheckRecord,
@@ -129,7 +115,8 @@ INSTANTIATE_TEST_SUITE_P(Lines, CheckRecord,
         SoundRecord{":02FFFF00556645", DATA_RECORD, 0xFFFF, 0, "\x55\x66"},  // beyond FFFFH: the reader's to refuse
         SoundRecord{":00000001FF", END_OF_FILE_RECORD, 0, 0, ""},
         SoundRecord{":020000021000EC", SEGMENT_RECORD, 0, 0x1000, std::string("\x10\x00", 2)},
-        SoundRecord{":020000020FFFEE", SEGMENT_RECORD, 0, 0x0FFF, "\x0F\xFF"}));
+        SoundRecord{":020000020FFFEE", SEGMENT_RECORD, 0, 0x0FFF, "\x0F\xFF"}),
+    PrintedCaseName());
 
 // ---- Every result with the message it prints, from a one-line file ----
 
@@ -197,10 +184,10 @@ TEST_P(RecordErrors, AreFoundByTheReaderWithoutAWordPrinted) {
   if (c.result != HEX_OVER_64K) {
     EXPECT_EQ(check_record(c.text).fault, c.result) << "the line's own check";
   }
-  EXPECT_EQ(err() + streams_.out(), "");
+  EXPECT_EQ(err() + console_.out(), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(OneLineInputs, RecordErrors, ::testing::ValuesIn(error_cases));
+INSTANTIATE_TEST_SUITE_P(OneLineInputs, RecordErrors, ::testing::ValuesIn(error_cases), PrintedCaseName());
 
 TEST_F(IntelHexTest, AFileThatCannotBeOpenedIsNamedAndTheBoundsAreLeftAlone) {
   start_language(1);

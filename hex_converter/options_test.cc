@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "command_line.h"
-#include "console.h"
 #include "language.h"
 #include "testing_support.h"
 
@@ -50,11 +49,8 @@ class ScanOptions : public ::testing::TestWithParam<ScanCase> {
     reset_options();
     return scan_options(static_cast<int>(words.size()), argv.data());
   }
-  std::string err() {
-    console_finish();
-    return streams_.err();
-  }
-  CapturedStreams streams_;
+  std::string err() { return console_.err(); }
+  CapturedConsole console_;
 };
 
 TEST_P(ScanOptions, SetsTheStateOrRefusesTheFirstFaultyOption) {
@@ -99,7 +95,8 @@ INSTANTIATE_TEST_SUITE_P(Values, ScanOptions,
         ScanCase{{"-S100", "p.hex"}, -1, EMPTY + J, "存在しないオプションです。'-S'"},
         ScanCase{{"-A", "-a", "p.hex"}, -1, EMPTY + R, "Invalid option '-a'"},
         ScanCase{{"-", "p.hex"}, -1, EMPTY + J, std::string("存在しないオプションです。'-") + '\0' + "'"},
-        ScanCase{{"-s1", "-b", "-e2", "p.hex"}, -1, "s=1 " + EMPTY + J, "存在しないオプションです。'-b'"}));
+        ScanCase{{"-s1", "-b", "-e2", "p.hex"}, -1, "s=1 " + EMPTY + J, "存在しないオプションです。'-b'"}),
+    NumberedCaseName());
 
 TEST_F(ScanOptions, TextsUpToTheirBufferAreKeptLongerOnesRefused) {
   std::string extension(99, 'x');

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -41,24 +40,6 @@ const std::string BUILDS[] = {"quilmore", "quilmorea"};
 
 // ---- HEX files written by the tests themselves ----
 
-std::string record(unsigned address, const std::string& data, unsigned type = 0) {
-  unsigned sum = static_cast<unsigned>(data.size()) + (address >> 8) + (address & 0xFF) + type;
-  char head[16];
-  std::snprintf(head, sizeof head, ":%02X%04X%02X", static_cast<unsigned>(data.size()), address, type);
-  std::string line = head;
-  for (unsigned char byte : data) {
-    char digits[3];
-    std::snprintf(digits, sizeof digits, "%02X", byte);
-    line += digits;
-    sum += byte;
-  }
-  char checksum[4];
-  std::snprintf(checksum, sizeof checksum, "%02X\n", (0x100 - (sum & 0xFF)) & 0xFF);
-  return line + checksum;
-}
-
-const std::string END_OF_FILE = ":00000001FF\n";
-
 // The bytes a test program puts at each address: never 00H, so gaps show.
 char pattern_byte(unsigned address) { return static_cast<char>((address * 7 + (address >> 8)) % 255 + 1); }
 
@@ -69,13 +50,7 @@ std::string pattern(unsigned first, unsigned last) {
 }
 
 // A HEX file of 16-byte records holding the pattern from first to last.
-std::string hex_file(unsigned first, unsigned last) {
-  std::string text;
-  for (unsigned address = first; address <= last; address += 16) {
-    text += record(address, pattern(address, std::min(address + 15, last)));
-  }
-  return text + END_OF_FILE;
-}
+std::string hex_file(unsigned first, unsigned last) { return intel_hex_file(first, pattern(first, last)); }
 
 std::string zeros(std::size_t count) { return std::string(count, '\0'); }
 
@@ -87,15 +62,8 @@ class Quilmore : public ::testing::Test {
     options.directory = folder_.path();
     return run_program(program, arguments, options);
   }
-  // The files in the folder besides the inputs the test wrote.
-  std::vector<std::string> files() const {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder_.path())) {
-      names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-  }
+  // The files in the folder.
+  std::vector<std::string> files() const { return folder_entries(folder_.path()); }
   TemporaryFolder folder_;
 };
 
@@ -127,15 +95,14 @@ TEST_P(HelpScreen, ShowsWhenNoInputFileIsNamedAndEndsWithStatus1) {
   EXPECT_EQ(result.status, 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(LastArgument, HelpScreen,
-    ::testing::Values(HelpCase{"quilmore", {}, JAPANESE}, HelpCase{"quilmorea", {}, ROMANIZED},
-        HelpCase{"quilmore", {"-A"}, ROMANIZED}, HelpCase{"quilmorea", {"-N"}, JAPANESE},
-        HelpCase{"quilmore", {"-"}, JAPANESE}, HelpCase{"quilmorea", {"-"}, ROMANIZED},
-        HelpCase{"quilmorea", {"-Nxyz"}, JAPANESE}, HelpCase{"quilmore", {"-Axyz"}, ROMANIZED},
-        HelpCase{"quilmore", {"-s100"}, JAPANESE}, HelpCase{"quilmorea", {"-x"}, ROMANIZED},
-        HelpCase{"quilmore", {"-a"}, JAPANESE}, HelpCase{"quilmore", {"-A", "-s100"}, JAPANESE},
-        HelpCase{"quilmore", {"-s100", "-A"}, ROMANIZED}, HelpCase{"quilmorea", {"prog.hex", "-N"}, JAPANESE},
-        HelpCase{"quilmorea", {"-N", "prog.hex", "-AN"}, ROMANIZED}));
+const HelpCase HELP_CASES[] = {{"quilmore", {}, JAPANESE}, {"quilmorea", {}, ROMANIZED},
+    {"quilmore", {"-A"}, ROMANIZED}, {"quilmorea", {"-N"}, JAPANESE}, {"quilmore", {"-"}, JAPANESE},
+    {"quilmorea", {"-"}, ROMANIZED}, {"quilmorea", {"-Nxyz"}, JAPANESE}, {"quilmore", {"-Axyz"}, ROMANIZED},
+    {"quilmore", {"-s100"}, JAPANESE}, {"quilmorea", {"-x"}, ROMANIZED}, {"quilmore", {"-a"}, JAPANESE},
+    {"quilmore", {"-A", "-s100"}, JAPANESE}, {"quilmore", {"-s100", "-A"}, ROMANIZED},
+    {"quilmorea", {"prog.hex", "-N"}, JAPANESE}, {"quilmorea", {"-N", "prog.hex", "-AN"}, ROMANIZED}};
+
+INSTANTIATE_TEST_SUITE_P(LastArgument, HelpScreen, ::testing::ValuesIn(HELP_CASES), NumberedCaseName());
 
 // ---- On terminals ----
 
@@ -253,34 +220,28 @@ TEST_P(Conversion, WritesTheRangeUnderTheSettledName) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(RangesAndNames, Conversion,
-    ::testing::Values(
-        ConversionCase{{"prog.hex"}, "start=100 , ad_end=1FF  ,size=0x100 (256)", "prog.bin", pattern(0x100, 0x1FF)},
-        ConversionCase{
-            {"-kCOM", "prog.hex"}, "start=100 , ad_end=1FF  ,size=0x100 (256)", "prog.COM", pattern(0x100, 0x1FF)},
-        ConversionCase{
-            {"-k.com", "prog.hex"}, "start=100 , ad_end=1FF  ,size=0x100 (256)", "prog.com", pattern(0x100, 0x1FF)},
-        ConversionCase{{"-o", "out.img", "prog.hex"}, "start=100 , ad_end=1FF  ,size=0x100 (256)", "out.img",
-            pattern(0x100, 0x1FF)},
-        ConversionCase{{"-o", "out.img", "-kCOM", "prog.hex"}, "start=100 , ad_end=1FF  ,size=0x100 (256)", "out.COM",
-            pattern(0x100, 0x1FF)},
-        ConversionCase{{"-oout.img", "-o", "prog.hex"}, "start=100 , ad_end=1FF  ,size=0x100 (256)", "out.img",
-            pattern(0x100, 0x1FF)},
-        ConversionCase{{"-s100", "-oout.img", "-o", "-kCOM", "prog.hex"}, "start=100 , ad_end=1FF  ,size=0x100 (256)",
-            "prog.COM", pattern(0x100, 0x1FF)},
-        ConversionCase{{"-s0", "-eFF", "prog.hex"}, "start=0 , ad_end=FF  ,size=0x100 (256)", "prog.bin", zeros(256)},
-        ConversionCase{{"-sF0", "-e10F", "prog.hex"}, "start=F0 , ad_end=10F  ,size=0x20 (32)", "prog.bin",
-            zeros(16) + pattern(0x100, 0x10F)},
-        ConversionCase{
-            {"-s1F0", "prog.hex"}, "start=1F0 , ad_end=1FF  ,size=0x10 (16)", "prog.bin", pattern(0x1F0, 0x1FF)},
-        ConversionCase{
-            {"-e", "1a0", "prog.hex"}, "start=100 , ad_end=1A0  ,size=0xA1 (161)", "prog.bin", pattern(0x100, 0x1A0)},
-        ConversionCase{
-            {"-s100", "-e100", "prog.hex"}, "start=100 , ad_end=100  ,size=0x1 (1)", "prog.bin", pattern(0x100, 0x100)},
-        ConversionCase{{"-s200", "prog.hex"}, "start=200 , ad_end=1FF  ,size=0x0 (0)", "prog.bin", ""},
-        ConversionCase{{"-eFF", "prog.hex"}, "start=100 , ad_end=FF  ,size=0x0 (0)", "prog.bin", ""},
-        ConversionCase{{"-s1FE", "-eFFFE", "prog.hex"}, "start=1FE , ad_end=FFFE  ,size=0xFE01 (65025)", "prog.bin",
-            pattern(0x1FE, 0x1FF) + zeros(0xFFFE - 0x1FF)}));
+const ConversionCase CONVERSIONS[] = {
+    {{"prog.hex"}, "start=100 , ad_end=1FF  ,size=0x100 (256)", "prog.bin", pattern(0x100, 0x1FF)},
+    {{"-kCOM", "prog.hex"}, "start=100 , ad_end=1FF  ,size=0x100 (256)", "prog.COM", pattern(0x100, 0x1FF)},
+    {{"-k.com", "prog.hex"}, "start=100 , ad_end=1FF  ,size=0x100 (256)", "prog.com", pattern(0x100, 0x1FF)},
+    {{"-o", "out.img", "prog.hex"}, "start=100 , ad_end=1FF  ,size=0x100 (256)", "out.img", pattern(0x100, 0x1FF)},
+    {{"-o", "out.img", "-kCOM", "prog.hex"}, "start=100 , ad_end=1FF  ,size=0x100 (256)", "out.COM",
+        pattern(0x100, 0x1FF)},
+    {{"-oout.img", "-o", "prog.hex"}, "start=100 , ad_end=1FF  ,size=0x100 (256)", "out.img", pattern(0x100, 0x1FF)},
+    {{"-s100", "-oout.img", "-o", "-kCOM", "prog.hex"}, "start=100 , ad_end=1FF  ,size=0x100 (256)", "prog.COM",
+        pattern(0x100, 0x1FF)},
+    {{"-s0", "-eFF", "prog.hex"}, "start=0 , ad_end=FF  ,size=0x100 (256)", "prog.bin", zeros(256)},
+    {{"-sF0", "-e10F", "prog.hex"}, "start=F0 , ad_end=10F  ,size=0x20 (32)", "prog.bin",
+        zeros(16) + pattern(0x100, 0x10F)},
+    {{"-s1F0", "prog.hex"}, "start=1F0 , ad_end=1FF  ,size=0x10 (16)", "prog.bin", pattern(0x1F0, 0x1FF)},
+    {{"-e", "1a0", "prog.hex"}, "start=100 , ad_end=1A0  ,size=0xA1 (161)", "prog.bin", pattern(0x100, 0x1A0)},
+    {{"-s100", "-e100", "prog.hex"}, "start=100 , ad_end=100  ,size=0x1 (1)", "prog.bin", pattern(0x100, 0x100)},
+    {{"-s200", "prog.hex"}, "start=200 , ad_end=1FF  ,size=0x0 (0)", "prog.bin", ""},
+    {{"-eFF", "prog.hex"}, "start=100 , ad_end=FF  ,size=0x0 (0)", "prog.bin", ""},
+    {{"-s1FE", "-eFFFE", "prog.hex"}, "start=1FE , ad_end=FFFE  ,size=0xFE01 (65025)", "prog.bin",
+        pattern(0x1FE, 0x1FF) + zeros(0xFFFE - 0x1FF)}};
+
+INSTANTIATE_TEST_SUITE_P(RangesAndNames, Conversion, ::testing::ValuesIn(CONVERSIONS), NumberedCaseName());
 
 TEST_F(Quilmore, TheWholeMemoryComesOutWhenTheDataFillIt) {
   write_file(in_folder("full.hex"), hex_file(0x0000, 0xFFFF));
@@ -291,9 +252,10 @@ TEST_F(Quilmore, TheWholeMemoryComesOutWhenTheDataFillIt) {
 }
 
 TEST_F(Quilmore, SegmentRecordsAndOverlapsReachTheImage) {
-  write_file(in_folder("seg.hex"), record(0x0100, "\x11\x22\x33") + record(0, "\x0F\xFF", 2) +
-                                       record(0x000E, "\x44\x55") + record(0, std::string(2, '\0'), 2) +
-                                       record(0x0101, "\x99") + END_OF_FILE);
+  write_file(in_folder("seg.hex"), intel_hex_record(0x0100, "\x11\x22\x33") + intel_hex_record(0, "\x0F\xFF", 2) +
+                                       intel_hex_record(0x000E, "\x44\x55") +
+                                       intel_hex_record(0, std::string(2, '\0'), 2) + intel_hex_record(0x0101, "\x99") +
+                                       INTEL_HEX_END_OF_FILE);
   RunResult result = run("quilmorea", {"seg.hex"});
   EXPECT_EQ(result.out, report("start=100 , ad_end=FFFF  ,size=0xFF00 (65280)", "seg.bin"));
   EXPECT_EQ(read_file(in_folder("seg.bin")), "\x11\x99\x33" + zeros(0xFFFE - 0x103) + "\x44\x55");
@@ -310,16 +272,6 @@ TEST_F(Quilmore, ANameWithShiftJisBytesIsUsedByteForByte) {
 }
 
 // ---- Names in a double-byte code page ----
-
-// Every regular file under the folder, by its path from there.
-std::vector<std::string> files_under(const std::string& folder) {
-  std::vector<std::string> paths;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
-    if (entry.is_regular_file()) paths.push_back(std::filesystem::relative(entry.path(), folder).string());
-  }
-  std::sort(paths.begin(), paths.end());
-  return paths;
-}
 
 // In Shift-JIS the second byte of 表, ソ, 能, 十, 予 and 申 is 5CH, the backslash. The Windows
 // build gets names in the ANSI code page, here 932, where a scan byte by byte would take that
@@ -354,7 +306,7 @@ TEST_F(Quilmore, NamesWithDoubleByteCharactersDeriveTheSameOutputOnEveryBuild) {
     std::vector<std::string> expected = {input, c.output};
     std::sort(expected.begin(), expected.end());
     expected.erase(std::unique(expected.begin(), expected.end()), expected.end());
-    EXPECT_EQ(files_under(folder.path()), expected) << input;
+    EXPECT_EQ(files_below(folder.path()), expected) << input;
     if (file_exists(folder.file(c.output))) {
       EXPECT_EQ(read_file(folder.file(c.output)), pattern(0x100, 0x10F)) << input;
     }
@@ -445,14 +397,13 @@ TEST_F(Quilmore, OnWindowsANameInTheCodePageIsTakenAsItIs) {
 // ---- Negative sizes and failed writes: status 8 ----
 
 struct ShortWriteCase {
+  const char* name;
   std::string hex;
   std::vector<std::string> arguments;
   std::string range_line;
 };
 
-void PrintTo(const ShortWriteCase& c, std::ostream* out) {
-  for (const std::string& argument : c.arguments) *out << argument << " ";
-}
+void PrintTo(const ShortWriteCase& c, std::ostream* out) { *out << c.name; }
 
 class ReversedRange : public Quilmore, public ::testing::WithParamInterface<ShortWriteCase> {};
 
@@ -468,13 +419,16 @@ TEST_P(ReversedRange, WritesNothingAndEndsWithStatus8) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(NegativeSizes, ReversedRange,
-    ::testing::Values(ShortWriteCase{END_OF_FILE, {"case.hex"}, "start=FFFF , ad_end=0  ,size=0xFFFF0002 (-65534)"},
-        ShortWriteCase{"", {"case.hex"}, "start=FFFF , ad_end=0  ,size=0xFFFF0002 (-65534)"},
-        ShortWriteCase{hex_file(0x100, 0x1FF), {"-s201", "case.hex"}, "start=201 , ad_end=1FF  ,size=0xFFFFFFFF (-1)"},
-        ShortWriteCase{hex_file(0x100, 0x1FF), {"-e", "case.hex"}, "start=100 , ad_end=0  ,size=0xFFFFFF01 (-255)"},
-        ShortWriteCase{
-            hex_file(0x100, 0x1FF), {"-sFFFE", "case.hex"}, "start=FFFE , ad_end=1FF  ,size=0xFFFF0202 (-65022)"}));
+const ShortWriteCase REVERSED_RANGES[] = {
+    {"NoDataRecords", INTEL_HEX_END_OF_FILE, {"case.hex"}, "start=FFFF , ad_end=0  ,size=0xFFFF0002 (-65534)"},
+    {"EmptyFile", "", {"case.hex"}, "start=FFFF , ad_end=0  ,size=0xFFFF0002 (-65534)"},
+    {"StartAfterTheData", hex_file(0x100, 0x1FF), {"-s201", "case.hex"},
+        "start=201 , ad_end=1FF  ,size=0xFFFFFFFF (-1)"},
+    {"EndZero", hex_file(0x100, 0x1FF), {"-e", "case.hex"}, "start=100 , ad_end=0  ,size=0xFFFFFF01 (-255)"},
+    {"StartAboveTheData", hex_file(0x100, 0x1FF), {"-sFFFE", "case.hex"},
+        "start=FFFE , ad_end=1FF  ,size=0xFFFF0202 (-65022)"}};
+
+INSTANTIATE_TEST_SUITE_P(NegativeSizes, ReversedRange, ::testing::ValuesIn(REVERSED_RANGES), CaseName());
 
 TEST_F(Quilmore, AFullDeviceGivesStatus8) {
   RunResult result = run("quilmore", {"-o", "/dev/full", "prog.hex"});
@@ -513,10 +467,10 @@ TEST_F(Quilmore, AFailedWriteOverTheInputLeavesTheInputIntact) {
   EXPECT_EQ(read_file(in_folder("prog.bin")), hex);
   EXPECT_EQ(files(), (std::vector<std::string>{"prog.bin", "prog.hex"})) << "no temporary file is left";
 
-  write_file(in_folder("empty.bin"), END_OF_FILE);
+  write_file(in_folder("empty.bin"), INTEL_HEX_END_OF_FILE);
   result = run("quilmore", {"empty.bin"});
   EXPECT_EQ(result.status, 8) << "negative size";
-  EXPECT_EQ(read_file(in_folder("empty.bin")), END_OF_FILE);
+  EXPECT_EQ(read_file(in_folder("empty.bin")), INTEL_HEX_END_OF_FILE);
 }
 
 // An output that is standard output's own pipe or file holds the image alone: what would go
@@ -527,7 +481,7 @@ TEST_F(Quilmore, StandardOutputAsTheOutputHoldsTheImageAlone) {
     std::vector<std::string> arguments;
     const char* standard_output;  // a file in the folder; nullptr for a pipe
   };
-  write_file(in_folder("text.hex"), record(0x41, "ABC") + END_OF_FILE);
+  write_file(in_folder("text.hex"), intel_hex_record(0x41, "ABC") + INTEL_HEX_END_OF_FILE);
   for (const Case& c : {Case{{"-o/dev/stdout", "text.hex"}, nullptr}, Case{{"-o/dev/stdout", "text.hex"}, "img.bin"},
            Case{{"-o", "img.bin", "text.hex"}, "img.bin"}}) {
     RunOptions options;
@@ -556,7 +510,7 @@ TEST_F(Quilmore, AStandardStreamThatIsTheOutputIsWrittenThroughAndGetsNoText) {
       {"BothStreamsInOneFile", {"-o/dev/stdout", "text.hex"}, "out.bin", nullptr, false, true, "", "", "ABC"},
       {"BothStreamsInOnePipe", {"-o/dev/stdout", "text.hex"}, nullptr, nullptr, false, true, "ABC", "", ""},
   };
-  write_file(in_folder("text.hex"), record(0x41, "ABC") + END_OF_FILE);
+  write_file(in_folder("text.hex"), intel_hex_record(0x41, "ABC") + INTEL_HEX_END_OF_FILE);
   for (const StreamCase& c : cases) {
     write_file(in_folder("rom.img"), "HEADER");
     expect_stream_case("quilmorea", c, folder_);
@@ -566,7 +520,7 @@ TEST_F(Quilmore, AStandardStreamThatIsTheOutputIsWrittenThroughAndGetsNoText) {
 // The image goes where standard output stands, between what others write to it before and after.
 TEST_F(Quilmore, AnImageOnStandardOutputLandsBetweenTheWritesAroundIt) {
   if (testing_windows_build()) GTEST_SKIP() << STANDARD_OUTPUT_ON_WINDOWS;
-  write_file(in_folder("text.hex"), record(0x41, "ABC") + END_OF_FILE);
+  write_file(in_folder("text.hex"), intel_hex_record(0x41, "ABC") + INTEL_HEX_END_OF_FILE);
   RunOptions options;
   options.directory = folder_.path();
   options.output_file = in_folder("all.img");
@@ -656,15 +610,14 @@ TEST_F(Quilmore, ADeviceKeepsItsOwnModeWhoeverWritesIt) {
 // ---- Refusals: status 255 (-1), no output file ----
 
 struct RefusalCase {
+  const char* name;
   std::string hex;  // written as in.hex
   std::vector<std::string> arguments;
   std::string romanized;
   std::string japanese;  // UTF-8
 };
 
-void PrintTo(const RefusalCase& c, std::ostream* out) {
-  for (const std::string& argument : c.arguments) *out << argument << " ";
-}
+void PrintTo(const RefusalCase& c, std::ostream* out) { *out << c.name; }
 
 class Refusal : public Quilmore, public ::testing::WithParamInterface<RefusalCase> {};
 
@@ -682,55 +635,59 @@ TEST_P(Refusal, PrintsItsMessageInEachBuildsLanguageAndCreatesNothing) {
 
 const std::string GOOD = hex_file(0x100, 0x1FF);
 
-INSTANTIATE_TEST_SUITE_P(RangeChecksInOrder, Refusal,
-    ::testing::Values(RefusalCase{GOOD, {"-sFFFF", "in.hex"}, "-s wrong. start adress > 0xFFFF.\n\a",
-                          "-s の開始番地指定値が0xFFFFより大きい。\n\a"},
-        RefusalCase{GOOD, {"-s10000", "-eFFFFFFFF", "in.hex"}, "-s wrong. start adress > 0xFFFF.\n\a",
-            "-s の開始番地指定値が0xFFFFより大きい。\n\a"},
-        RefusalCase{GOOD, {"-eFFFFFFFF", "-sFFFFFFFF", "in.hex"}, "-e wrong. end adress < 0.\n\a",
-            "-e の終了番地指定値が0より小さい。\n\a"},
-        RefusalCase{GOOD, {"-eFFFF", "in.hex"}, "-e wrong. end adress > 0xFFFF.\n\a",
-            "-e の終了番地指定値が0xFFFFより大きい。\n\a"},
-        RefusalCase{GOOD, {"-sFFFFFFFF", "-eFFFF", "in.hex"}, "-e wrong. end adress > 0xFFFF.\n\a",
-            "-e の終了番地指定値が0xFFFFより大きい。\n\a"},
-        RefusalCase{GOOD, {"-sFFFFFFFF", "in.hex"}, "-s wrong. start adress < 0.\n\a",
-            "-s の開始番地指定値が0より小さい。\n\a"},
-        RefusalCase{GOOD, {"-sFFFFFFFF", "-e0", "in.hex"}, "-s wrong. start adress < 0.\n\a",
-            "-s の開始番地指定値が0より小さい。\n\a"},
-        RefusalCase{GOOD, {"-s200", "-e100", "in.hex"}, "-s wrong. start adress > -e end adress.\n\a",
-            "-s の開始番地指定値が-eの終了番地より大きい。\n\a"}));
+const RefusalCase RANGE_REFUSALS[] = {
+    {"StartAboveLimit", GOOD, {"-sFFFF", "in.hex"}, "-s wrong. start adress > 0xFFFF.\n\a",
+        "-s の開始番地指定値が0xFFFFより大きい。\n\a"},
+    {"StartAboveLimitBeforeEndBelowZero", GOOD, {"-s10000", "-eFFFFFFFF", "in.hex"},
+        "-s wrong. start adress > 0xFFFF.\n\a", "-s の開始番地指定値が0xFFFFより大きい。\n\a"},
+    {"EndBelowZeroBeforeStartBelowZero", GOOD, {"-eFFFFFFFF", "-sFFFFFFFF", "in.hex"}, "-e wrong. end adress < 0.\n\a",
+        "-e の終了番地指定値が0より小さい。\n\a"},
+    {"EndAboveLimit", GOOD, {"-eFFFF", "in.hex"}, "-e wrong. end adress > 0xFFFF.\n\a",
+        "-e の終了番地指定値が0xFFFFより大きい。\n\a"},
+    {"EndAboveLimitBeforeStartBelowZero", GOOD, {"-sFFFFFFFF", "-eFFFF", "in.hex"},
+        "-e wrong. end adress > 0xFFFF.\n\a", "-e の終了番地指定値が0xFFFFより大きい。\n\a"},
+    {"StartBelowZero", GOOD, {"-sFFFFFFFF", "in.hex"}, "-s wrong. start adress < 0.\n\a",
+        "-s の開始番地指定値が0より小さい。\n\a"},
+    {"StartBelowZeroWithEndZero", GOOD, {"-sFFFFFFFF", "-e0", "in.hex"}, "-s wrong. start adress < 0.\n\a",
+        "-s の開始番地指定値が0より小さい。\n\a"},
+    {"StartAfterEnd", GOOD, {"-s200", "-e100", "in.hex"}, "-s wrong. start adress > -e end adress.\n\a",
+        "-s の開始番地指定値が-eの終了番地より大きい。\n\a"}};
 
-INSTANTIATE_TEST_SUITE_P(CommandLine, Refusal,
-    ::testing::Values(RefusalCase{GOOD, {"prog.hex", "in.hex"}, "Invalid option 'prog.'\n\a",
-                          "存在しないオプションです。'prog.'\n\a"},
-        RefusalCase{GOOD, {"-x", "in.hex"}, "Invalid option '-x'", "存在しないオプションです。'-x'"},
-        RefusalCase{GOOD, {"-S100", "in.hex"}, "Invalid option '-S'", "存在しないオプションです。'-S'"},
-        RefusalCase{GOOD, {"-", "in.hex"}, std::string("Invalid option '-") + '\0' + "'",
-            std::string("存在しないオプションです。'-") + '\0' + "'"},
-        RefusalCase{GOOD, {"-k" + std::string(100, 'k'), "in.hex"},
-            "-k wrong. extension longer than 99 characters.\n\a", "-k の拡張子が99文字より長い。\n\a"},
-        RefusalCase{GOOD, {"-o", std::string(2000, 'o'), "in.hex"}, "output file name longer than 1999 characters.\n\a",
-            "出力ファイル名が1999文字より長い。\n\a"}));
+INSTANTIATE_TEST_SUITE_P(RangeChecksInOrder, Refusal, ::testing::ValuesIn(RANGE_REFUSALS), CaseName());
 
-INSTANTIATE_TEST_SUITE_P(Input, Refusal,
-    ::testing::Values(
-        RefusalCase{GOOD, {"missing.hex"}, "file cannot open[missing.hex]\n", "ファイルが開けません。[missing.hex]\n"},
-        RefusalCase{GOOD, {"."}, "file cannot open[.]\n", "ファイルが開けません。[.]\n"},
-        RefusalCase{GOOD, {""}, "file cannot open[]\n", "ファイルが開けません。[]\n"},
-        RefusalCase{
-            GOOD, {"no\nsuch.hex"}, "file cannot open[no\nsuch.hex]\n", "ファイルが開けません。[no\nsuch.hex]\n"},
-        RefusalCase{"\n" + GOOD, {"in.hex"}, "intel hex file syntax error\n", "インテルヘキサファイル文法エラー\n"},
-        RefusalCase{":02010000AABB99\n", {"in.hex"}, "intel hex file sum check error \n",
-            "インテルヘキサファイル チェックサムエラー\n"},
-        RefusalCase{":02FFFF00556645\n", {"in.hex"}, "extended hex file address 64k over\n",
-            "拡張インテルヘキサファイル アドレス64k越えた\n"},
-        RefusalCase{":0400000300000100F8\n", {"in.hex"}, "intel hex file record type 3-5 taiou site imasen.\n",
-            "インテルヘキサ レコードタイプ3-5 未対応です。\n"},
-        RefusalCase{":" + std::string(99999, 'F') + "\n", {"in.hex"}, "intel hex file sum check error \n",
-            "インテルヘキサファイル チェックサムエラー\n"},
-        RefusalCase{GOOD, {"-o", "no/such/folder.bin", "in.hex"}, "file cannot open[no/such/folder.bin]\n",
-            "ファイルが開けません。[no/such/folder.bin]\n"},
-        RefusalCase{GOOD, {"-o", ".", "in.hex"}, "file cannot open[.]\n", "ファイルが開けません。[.]\n"}));
+const RefusalCase COMMAND_LINE_REFUSALS[] = {
+    {"TwoNames", GOOD, {"prog.hex", "in.hex"}, "Invalid option 'prog.'\n\a", "存在しないオプションです。'prog.'\n\a"},
+    {"InvalidLetter", GOOD, {"-x", "in.hex"}, "Invalid option '-x'", "存在しないオプションです。'-x'"},
+    {"UpperCaseS", GOOD, {"-S100", "in.hex"}, "Invalid option '-S'", "存在しないオプションです。'-S'"},
+    {"LoneMinus", GOOD, {"-", "in.hex"}, std::string("Invalid option '-") + '\0' + "'",
+        std::string("存在しないオプションです。'-") + '\0' + "'"},
+    {"ExtensionTooLong", GOOD, {"-k" + std::string(100, 'k'), "in.hex"},
+        "-k wrong. extension longer than 99 characters.\n\a", "-k の拡張子が99文字より長い。\n\a"},
+    {"OutputNameTooLong", GOOD, {"-o", std::string(2000, 'o'), "in.hex"},
+        "output file name longer than 1999 characters.\n\a", "出力ファイル名が1999文字より長い。\n\a"}};
+
+INSTANTIATE_TEST_SUITE_P(CommandLine, Refusal, ::testing::ValuesIn(COMMAND_LINE_REFUSALS), CaseName());
+
+const RefusalCase INPUT_REFUSALS[] = {
+    {"MissingInput", GOOD, {"missing.hex"}, "file cannot open[missing.hex]\n", "ファイルが開けません。[missing.hex]\n"},
+    {"FolderAsInput", GOOD, {"."}, "file cannot open[.]\n", "ファイルが開けません。[.]\n"},
+    {"EmptyInputName", GOOD, {""}, "file cannot open[]\n", "ファイルが開けません。[]\n"},
+    {"NameWithALineFeed", GOOD, {"no\nsuch.hex"}, "file cannot open[no\nsuch.hex]\n",
+        "ファイルが開けません。[no\nsuch.hex]\n"},
+    {"SyntaxError", "\n" + GOOD, {"in.hex"}, "intel hex file syntax error\n", "インテルヘキサファイル文法エラー\n"},
+    {"SumError", ":02010000AABB99\n", {"in.hex"}, "intel hex file sum check error \n",
+        "インテルヘキサファイル チェックサムエラー\n"},
+    {"Over64K", ":02FFFF00556645\n", {"in.hex"}, "extended hex file address 64k over\n",
+        "拡張インテルヘキサファイル アドレス64k越えた\n"},
+    {"RecordType03", ":0400000300000100F8\n", {"in.hex"}, "intel hex file record type 3-5 taiou site imasen.\n",
+        "インテルヘキサ レコードタイプ3-5 未対応です。\n"},
+    {"LongLineSumError", ":" + std::string(99999, 'F') + "\n", {"in.hex"}, "intel hex file sum check error \n",
+        "インテルヘキサファイル チェックサムエラー\n"},
+    {"OutputInAMissingFolder", GOOD, {"-o", "no/such/folder.bin", "in.hex"}, "file cannot open[no/such/folder.bin]\n",
+        "ファイルが開けません。[no/such/folder.bin]\n"},
+    {"FolderAsOutput", GOOD, {"-o", ".", "in.hex"}, "file cannot open[.]\n", "ファイルが開けません。[.]\n"}};
+
+INSTANTIATE_TEST_SUITE_P(Input, Refusal, ::testing::ValuesIn(INPUT_REFUSALS), CaseName());
 
 TEST_F(Quilmore, MessagesFollowTheLanguageOptionsScannedBeforeThem) {
   RunResult result = run("quilmore", {"-A", "missing.hex"});

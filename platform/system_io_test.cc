@@ -50,11 +50,7 @@ class OutputFileTest : public ::testing::Test {
  protected:
   void SetUp() override { write_file(input(), "old contents"); }
   std::string input() const { return folder_.file("prog.bin"); }
-  bool only_the_input_is_left() const {
-    int entries = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(folder_.path())) entries += entry.exists();
-    return entries == 1;
-  }
+  bool only_the_input_is_left() const { return folder_entries(folder_.path()).size() == 1; }
   TemporaryFolder folder_;
 };
 
@@ -130,7 +126,7 @@ TEST_F(OutputFileTest, ASymbolicLinkToTheInputReplacesTheFileBehindIt) {
     ASSERT_EQ(lstat(link.c_str(), &status), 0);
     EXPECT_TRUE(S_ISLNK(status.st_mode)) << name << ": the link stays a link";
   }
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_.path()), {}), 4) << "no temporary file is left";
+  EXPECT_EQ(folder_entries(folder_.path()).size(), 4u) << "no temporary file is left";
 }
 
 TEST_F(OutputFileTest, AFolderCannotBeCreated) {

@@ -72,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, TextRule,
         TextCase{"LinesOf998And999FollowedByMore", std::string(998, 'x') + "\n" + x999 + "\na\n",
             {std::string(998, 'x') + "\n", x999, "\n", "a\n"}},
         TextCase{"CarriageReturnsDoNotCountTowardsTheLimit", std::string(999, '\r') + "a\n", {"a\n"}}),
-    [](const ::testing::TestParamInfo<TextCase>& info) { return info.param.name; });
+    CaseName());
 
 // Random lines across many buffer fills, short ones (within a few blocks of the line feed
 // search) as often as long ones: the pieces put together are the text with its CRs dropped, and

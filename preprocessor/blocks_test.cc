@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <ostream>
@@ -11,6 +10,7 @@
 #include <vector>
 
 #include "sorn_messages.h"
+#include "testing_support.h"
 
 namespace {
 
@@ -117,11 +117,7 @@ INSTANTIATE_TEST_SUITE_P(Lines, IfDecision,
         IfCase{"IF NOT NOT CPM", true, true}, IfCase{"IF NOTCPM", true, true}, IfCase{"IF   ", true, true},
         IfCase{"IF NOT  ", true, true}, IfCase{"IF CPMX", true, true}),
     // Named by their place and their letters, so that the names stay the same from build to build.
-    [](const ::testing::TestParamInfo<IfCase>& info) {
-      std::string name = std::to_string(info.index) + "_";
-      for (char c : std::string(info.param.if_line)) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-      return name;
-    });
+    NumberedCaseName());
 
 TEST(ProcessLine, IfOrIfNotFollowedOnlyByBlanksGetsNoWarning) {
   EXPECT_EQ(process({"IF ", "ENDIF", "IF NOT \t", "ENDIF"}, CPM).err, "");

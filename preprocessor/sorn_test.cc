@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <string>
 
-#include "console.h"
 #include "testing_support.h"
 
 namespace {
@@ -29,11 +28,10 @@ TEST(LineNumbers, CountOnInSixtyFourBitsAndAreWrittenUnsigned) {
     std::uint64_t last;
     std::string out, err;
     {
-      CapturedStreams streams;
+      CapturedConsole console;
       last = sorn::process_pieces(PIECES, false, c.before);
-      console_finish();
-      out = streams.out();
-      err = streams.err();
+      out = console.out();
+      err = console.err();
     }
     EXPECT_EQ(last, c.before + 4) << c.first;
     EXPECT_EQ(out, crlf(PIECES)) << c.first;

@@ -13,7 +13,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -25,28 +24,15 @@
 
 namespace {
 
-std::string program_bytes(std::size_t size) {
+// The 256 bytes 00H to FFH, the image of hex_text().
+std::string image_of_hex_text() {
   std::string bytes;
-  for (std::size_t i = 0; i < size; ++i) bytes += static_cast<char>(i * 37 % 256);
+  for (int i = 0; i < 256; ++i) bytes += static_cast<char>(i);
   return bytes;
 }
 
-// 256 data bytes at 0100H-01FFH in 16-byte records.
-std::string hex_text() {
-  std::string text;
-  for (unsigned address = 0x100; address < 0x200; address += 16) {
-    char record[64];
-    unsigned sum = 16 + (address >> 8) + (address & 0xFF);
-    int at = std::snprintf(record, sizeof record, ":10%04X00", address);
-    for (unsigned i = 0; i < 16; ++i) {
-      at += std::snprintf(record + at, sizeof record - at, "%02X", (address + i) & 0xFF);
-      sum += (address + i) & 0xFF;
-    }
-    std::snprintf(record + at, sizeof record - at, "%02X\r\n", (0x100 - sum % 256) % 256);
-    text += record;
-  }
-  return text + ":00000001FF\r\n";
-}
+// Those bytes at 0100H-01FFH in 16-byte records, with CR LF line ends.
+std::string hex_text() { return crlf(intel_hex_file(0x100, image_of_hex_text())); }
 
 struct WriteCase {
   const char* name;
@@ -78,13 +64,12 @@ class LimitedDisk : public ::testing::TestWithParam<WriteCase> {
     if (output_size) *output_size = read_file(output).size();
     replaces_input_ = std::string(c.output) == c.input;
     input_after_ = read_file(folder.file(c.input));
-    entries_ = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(folder.path())) entries_ += entry.exists();
+    entries_ = folder_entries(folder.path()).size();
     return result;
   }
   bool replaces_input_ = false;
   std::string input_after_;
-  int entries_ = 0;
+  std::size_t entries_ = 0;
 };
 
 TEST_P(LimitedDisk, NoRunReportsSuccessAfterLosingData) {
@@ -97,7 +82,7 @@ TEST_P(LimitedDisk, NoRunReportsSuccessAfterLosingData) {
     EXPECT_EQ(result.status, c.failure_status) << "limit " << limit << "\n" << result.out << result.err;
     if (replaces_input_) {
       EXPECT_EQ(input_after_, c.input_bytes) << "limit " << limit << ": the input must survive";
-      EXPECT_EQ(entries_, 1) << "limit " << limit << ": no temporary file may be left";
+      EXPECT_EQ(entries_, 1u) << "limit " << limit << ": no temporary file may be left";
     }
   }
   EXPECT_EQ(run_with_limit(whole).status, 0) << "a limit that fits the output";
@@ -114,7 +99,7 @@ TEST_P(LimitedDisk, TheFileSizeSignalEndsNoRun) {
     EXPECT_EQ(result.status, c.failure_status) << "limit " << limit << "\n" << result.out << result.err;
     if (replaces_input_) {
       EXPECT_EQ(input_after_, c.input_bytes) << "limit " << limit << ": the input must survive";
-      EXPECT_EQ(entries_, 1) << "limit " << limit << ": no temporary file may be left";
+      EXPECT_EQ(entries_, 1u) << "limit " << limit << ": no temporary file may be left";
     }
   }
 }
@@ -122,28 +107,22 @@ TEST_P(LimitedDisk, TheFileSizeSignalEndsNoRun) {
 const std::string PROGRAM = program_bytes(300);
 const std::string SOURCE = "\tIF BASIC\n\tcall 00A2h\n\tENDIF\n\tret\n";
 
-INSTANTIATE_TEST_SUITE_P(Tools, LimitedDisk,
-    ::testing::Values(WriteCase{"QuilmoreNewFile", "quilmorea", {"prog.hex"}, "prog.hex", hex_text(), "prog.bin", 8},
-        WriteCase{"QuilmoreOverItsInput", "quilmorea", {"prog.bin"}, "prog.bin", hex_text(), "prog.bin", 8},
-        WriteCase{"FennawickNewFile", "fennawicka", {"prog.com"}, "prog.com", PROGRAM, "prog.bin", 8},
-        WriteCase{"FennawickOverItsInput", "fennawicka", {"-j8104", "prog.bin"}, "prog.bin", PROGRAM, "prog.bin", 8},
-        WriteCase{"SornStandardOutput", "sorn", {"a.asm", "-cpm"}, "a.asm", SOURCE, "", 255}),
-    [](const ::testing::TestParamInfo<WriteCase>& info) { return info.param.name; });
+const WriteCase WRITE_CASES[] = {{"QuilmoreNewFile", "quilmorea", {"prog.hex"}, "prog.hex", hex_text(), "prog.bin", 8},
+    {"QuilmoreOverItsInput", "quilmorea", {"prog.bin"}, "prog.bin", hex_text(), "prog.bin", 8},
+    {"FennawickNewFile", "fennawicka", {"prog.com"}, "prog.com", PROGRAM, "prog.bin", 8},
+    {"FennawickOverItsInput", "fennawicka", {"-j8104", "prog.bin"}, "prog.bin", PROGRAM, "prog.bin", 8},
+    {"SornStandardOutput", "sorn", {"a.asm", "-cpm"}, "a.asm", SOURCE, "", 255}};
+
+INSTANTIATE_TEST_SUITE_P(Tools, LimitedDisk, ::testing::ValuesIn(WRITE_CASES), CaseName());
 
 // ---- Runs that write a file, named as their input (prog.bin) or beside it (out.bin) ----
 
 const std::string QUILMORE_BANNER = work_banner("quilmore");
 const std::string FENNAWICK_BANNER = work_banner("fennawick");
 
-std::string image_of_hex_text() {
-  std::string bytes;
-  for (int i = 0; i < 256; ++i) bytes += static_cast<char>(i);
-  return bytes;
-}
-
 // PROGRAM behind its BLOAD header, a JP 8104H over its first three bytes.
 std::string bload_of_program() {
-  return std::string("\xFE\x00\x81\x2C\x01\x00\x81\xC3\x04\x81", 10) + PROGRAM.substr(3);
+  return bload_header(0x8100, static_cast<std::uint16_t>(PROGRAM.size()), 0x8100) + "\xC3\x04\x81" + PROGRAM.substr(3);
 }
 
 struct ToolRun {
@@ -174,6 +153,10 @@ const ToolRun FENNAWICK_IN_PLACE = {"FennawickInPlace", "fennawicka", {"-j8104",
 const ToolRun FENNAWICK_NEW_FILE = {"FennawickNewFile", "fennawicka", {"-j8104", "prog.bin", "out.bin"}, PROGRAM,
     "out.bin", bload_of_program(), FENNAWICK_REPORT, FENNAWICK_BANNER, false, "Error: can't write program data["};
 
+// Every run, and the runs that replace their input.
+const std::vector<ToolRun> EVERY_RUN = {QUILMORE_NEW_FILE, QUILMORE_IN_PLACE, FENNAWICK_NEW_FILE, FENNAWICK_IN_PLACE};
+const std::vector<ToolRun> RUNS_IN_PLACE = {QUILMORE_IN_PLACE, FENNAWICK_IN_PLACE};
+
 bool replaces_input(const ToolRun& c) { return c.output == "prog.bin"; }
 
 // The run's arguments with the input (and an output of the same name) called name.
@@ -201,14 +184,6 @@ void expect_console(const RunResult& actual, const RunResult& expected, const st
   EXPECT_EQ(actual.signal, 0) << context;
 }
 
-std::vector<std::string> entries_of(const std::string& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder))
-    names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 // A folder holding prog.bin, the input of the run.
 class RunFolder {
  public:
@@ -217,7 +192,7 @@ class RunFolder {
   }
   std::string path() const { return folder_.path(); }
   std::string file(const std::string& name) const { return folder_.file(name); }
-  std::vector<std::string> entries() const { return entries_of(folder_.path()); }
+  std::vector<std::string> entries() const { return folder_entries(folder_.path()); }
   RunOptions options() const {
     RunOptions options;
     options.directory = folder_.path();
@@ -269,7 +244,7 @@ struct InjectedFault {
 
 void PrintTo(const InjectedFault& c, std::ostream* out) { *out << c.name; }
 
-class FailingSystemCall : public ::testing::TestWithParam<std::tuple<ToolRun, InjectedFault>> {};
+class FailingSystemCall : public ::testing::TestWithParam<std::pair<ToolRun, InjectedFault>> {};
 
 // The replacement is flushed to the disk, closed and renamed over the input, then its folder
 // is flushed. A failure up to the rename is a failed write and leaves the input as it was;
@@ -290,26 +265,19 @@ TEST_P(FailingSystemCall, FailsOnlyUpToTheRenameAndLeavesNoTemporaryFile) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Tools, FailingSystemCall,
-    ::testing::Combine(::testing::Values(QUILMORE_IN_PLACE, QUILMORE_NEW_FILE, FENNAWICK_IN_PLACE, FENNAWICK_NEW_FILE),
-        ::testing::Values(
-            InjectedFault{"FlushOfTheFile",
-                [](const ToolRun&) -> std::string { return "inject=fsync:error=EIO:when=1"; }, false, true},
-            InjectedFault{"Close",
-                [](const ToolRun& c) {
-                  return "inject=close:error=EIO:when=" + std::to_string(number_of_the_output_close(c));
-                },
-                true, true},
-            InjectedFault{"Rename",
-                [](const ToolRun&) -> std::string { return "inject=rename,renameat,renameat2:error=EIO"; }, false,
-                true},
-            InjectedFault{"FlushOfTheFolder",
-                [](const ToolRun&) -> std::string { return "inject=fsync:error=EIO:when=2"; }, false, false},
-            InjectedFault{"FolderThatCannotBeFlushed",
-                [](const ToolRun&) -> std::string { return "inject=fsync:error=EINVAL:when=2"; }, false, false})),
-    [](const ::testing::TestParamInfo<std::tuple<ToolRun, InjectedFault>>& info) {
-      return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
-    });
+const std::vector<InjectedFault> INJECTED_FAULTS = {
+    {"FlushOfTheFile", [](const ToolRun&) -> std::string { return "inject=fsync:error=EIO:when=1"; }, false, true},
+    {"Close",
+        [](const ToolRun& c) { return "inject=close:error=EIO:when=" + std::to_string(number_of_the_output_close(c)); },
+        true, true},
+    {"Rename", [](const ToolRun&) -> std::string { return "inject=rename,renameat,renameat2:error=EIO"; }, false, true},
+    {"FlushOfTheFolder", [](const ToolRun&) -> std::string { return "inject=fsync:error=EIO:when=2"; }, false, false},
+    {"FolderThatCannotBeFlushed", [](const ToolRun&) -> std::string { return "inject=fsync:error=EINVAL:when=2"; },
+        false, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(
+    Tools, FailingSystemCall, ::testing::ValuesIn(every_pair(EVERY_RUN, INJECTED_FAULTS)), CaseName());
 
 // The second write of a replacing run is its first into the temporary file (the first writes
 // the work banner to standard error); a signal brought there finds the file half written.
@@ -324,7 +292,7 @@ struct Signal {
 
 void PrintTo(const Signal& c, std::ostream* out) { *out << c.name; }
 
-class SignalDuringReplacement : public ::testing::TestWithParam<std::tuple<ToolRun, Signal>> {};
+class SignalDuringReplacement : public ::testing::TestWithParam<std::pair<ToolRun, Signal>> {};
 
 TEST_P(SignalDuringReplacement, EndsTheRunAsTheSignalWouldAndLeavesTheInput) {
   if (std::string why = strace_unavailable_reason(); !why.empty()) GTEST_SKIP() << why;
@@ -336,18 +304,16 @@ TEST_P(SignalDuringReplacement, EndsTheRunAsTheSignalWouldAndLeavesTheInput) {
   EXPECT_EQ(folder.entries(), std::vector<std::string>{"prog.bin"}) << "no temporary file may be left";
 }
 
-INSTANTIATE_TEST_SUITE_P(Tools, SignalDuringReplacement,
-    ::testing::Combine(::testing::Values(QUILMORE_IN_PLACE, FENNAWICK_IN_PLACE),
-        ::testing::Values(Signal{"SIGHUP", SIGHUP}, Signal{"SIGINT", SIGINT}, Signal{"SIGTERM", SIGTERM},
-            Signal{"SIGUSR1", SIGUSR1}, Signal{"SIGALRM", SIGALRM})),
-    [](const ::testing::TestParamInfo<std::tuple<ToolRun, Signal>>& info) {
-      return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
-    });
+const std::vector<Signal> SIGNALS = {
+    {"SIGHUP", SIGHUP}, {"SIGINT", SIGINT}, {"SIGTERM", SIGTERM}, {"SIGUSR1", SIGUSR1}, {"SIGALRM", SIGALRM}};
+
+INSTANTIATE_TEST_SUITE_P(
+    Tools, SignalDuringReplacement, ::testing::ValuesIn(every_pair(RUNS_IN_PLACE, SIGNALS)), CaseName());
 
 // Brings the signal while the replacement is being written, and expects the run to complete as
 // if nothing had come.
 void expect_signal_changes_nothing(int signal_number, const std::vector<int>& ignored_since_the_start) {
-  for (const ToolRun& c : {QUILMORE_IN_PLACE, FENNAWICK_IN_PLACE}) {
+  for (const ToolRun& c : RUNS_IN_PLACE) {
     RunFolder folder(c);
     RunOptions options = folder.options();
     options.ignored_signals = ignored_since_the_start;
@@ -391,7 +357,7 @@ constexpr int CONTROL_C_EXIT_STATUS = 0x3A;
 // the console event CTRL_C_EVENT. Either ends the run as the interruption would, without a
 // temporary file.
 TEST(SignalDuringReplacement, AnInterruptWhileTheReplacementIsOpenEndsTheRunAndRemovesIt) {
-  for (const ToolRun& c : {QUILMORE_IN_PLACE, FENNAWICK_IN_PLACE}) {
+  for (const ToolRun& c : RUNS_IN_PLACE) {
     RunFolder folder(c);
     RunOptions options = folder.options();
     bool temporary_seen = false;
@@ -413,7 +379,7 @@ TEST(SignalDuringReplacement, AnInterruptWhileTheReplacementIsOpenEndsTheRunAndR
 
 // ---- Closed standard handles ----
 
-class ClosedStandardHandles : public ::testing::TestWithParam<std::tuple<ToolRun, std::vector<int>>> {};
+class ClosedStandardHandles : public ::testing::TestWithParam<std::pair<ToolRun, std::vector<int>>> {};
 
 // A file the program opens must not take the place of a closed handle and receive its text.
 TEST_P(ClosedStandardHandles, TheFileHoldsTheProductAlone) {
@@ -431,14 +397,10 @@ TEST_P(ClosedStandardHandles, TheFileHoldsTheProductAlone) {
   EXPECT_EQ(read_file(folder.file(c.output)), c.product);
 }
 
-INSTANTIATE_TEST_SUITE_P(Tools, ClosedStandardHandles,
-    ::testing::Combine(::testing::Values(QUILMORE_NEW_FILE, QUILMORE_IN_PLACE, FENNAWICK_NEW_FILE, FENNAWICK_IN_PLACE),
-        ::testing::Values(std::vector<int>{0}, std::vector<int>{1}, std::vector<int>{2}, std::vector<int>{0, 1, 2})),
-    [](const ::testing::TestParamInfo<std::tuple<ToolRun, std::vector<int>>>& info) {
-      std::string name = std::get<0>(info.param).name;
-      for (int handle : std::get<1>(info.param)) name += "_" + std::to_string(handle);
-      return name;
-    });
+const std::vector<std::vector<int>> CLOSED_HANDLES = {{0}, {1}, {2}, {0, 1, 2}};
+
+INSTANTIATE_TEST_SUITE_P(
+    Tools, ClosedStandardHandles, ::testing::ValuesIn(every_pair(EVERY_RUN, CLOSED_HANDLES)), CaseName());
 
 // sorn's product is standard output: closed, it is lost, and sorn says so.
 TEST(ClosedStandardHandles, SornReportsItsLostOutput) {
@@ -462,7 +424,7 @@ struct BrokenPipes {
 
 void PrintTo(const BrokenPipes& c, std::ostream* out) { *out << c.name; }
 
-class BrokenConsolePipe : public ::testing::TestWithParam<std::tuple<ToolRun, BrokenPipes>> {};
+class BrokenConsolePipe : public ::testing::TestWithParam<std::pair<ToolRun, BrokenPipes>> {};
 
 // quilmore and fennawick only report on the console; their status tells about the file. A pipe
 // that nobody reads any more (| true, | head) must neither end them half way nor turn a finished
@@ -484,13 +446,10 @@ TEST_P(BrokenConsolePipe, LeavesTheFileAndTheStatusOfACompleteRun) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Tools, BrokenConsolePipe,
-    ::testing::Combine(::testing::Values(QUILMORE_NEW_FILE, QUILMORE_IN_PLACE, FENNAWICK_NEW_FILE, FENNAWICK_IN_PLACE),
-        ::testing::Values(
-            BrokenPipes{"Output", true, false}, BrokenPipes{"Error", false, true}, BrokenPipes{"Both", true, true})),
-    [](const ::testing::TestParamInfo<std::tuple<ToolRun, BrokenPipes>>& info) {
-      return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
-    });
+const std::vector<BrokenPipes> BROKEN_PIPES = {{"Output", true, false}, {"Error", false, true}, {"Both", true, true}};
+
+INSTANTIATE_TEST_SUITE_P(
+    Tools, BrokenConsolePipe, ::testing::ValuesIn(every_pair(EVERY_RUN, BROKEN_PIPES)), CaseName());
 
 // An image written into a pipe that nobody reads is lost: a failed write, reported on standard
 // error (standard output being the pipe), not an end by the signal.
@@ -525,7 +484,7 @@ TEST(LongNames, AnInputWithTheLongestNameIsReplacedInPlace) {
                     "replace any file whose path is longer";
   }
   const std::string name = std::string(251, 'n') + ".bin";  // 255 characters, the most a name may have
-  for (const ToolRun& c : {QUILMORE_IN_PLACE, FENNAWICK_IN_PLACE}) {
+  for (const ToolRun& c : RUNS_IN_PLACE) {
     RunFolder folder(c, name);
     RunResult result = run_program(c.program, arguments_naming(c, name), folder.options());
     expect_console(result, completed(c, name), c.name);
@@ -597,7 +556,7 @@ class DeepFolder {
 // a new file in the same folder is written.
 TEST(LongNames, AFileInAFolderBeyondThePathLimitIsWrittenAndReplaced) {
   if (testing_windows_build()) GTEST_SKIP() << "PATH_MAX and the folder handles these paths are reached by are POSIX";
-  for (const ToolRun& c : {QUILMORE_NEW_FILE, QUILMORE_IN_PLACE, FENNAWICK_NEW_FILE, FENNAWICK_IN_PLACE}) {
+  for (const ToolRun& c : EVERY_RUN) {
     DeepFolder folder;
     ASSERT_GT(folder.path().size(), 4096u);
     folder.write("prog.bin", c.input);
@@ -619,7 +578,7 @@ TEST(LongNames, AFileInAFolderBeyondThePathLimitIsWrittenAndReplaced) {
 TEST(RootFolder, AFileInTheRootIsReplacedAndTheRootFlushedAfterTheRename) {
   if (std::string why = strace_unavailable_reason(); !why.empty()) GTEST_SKIP() << why;
   if (geteuid() != 0) GTEST_SKIP() << "only the superuser may chroot";
-  for (const ToolRun& c : {QUILMORE_IN_PLACE, FENNAWICK_IN_PLACE}) {
+  for (const ToolRun& c : RUNS_IN_PLACE) {
     TemporaryFolder root, trace_folder;
     std::filesystem::copy_file(program_path(c.program), root.file(c.program));
     chmod(root.file(c.program).c_str(), 0755);
@@ -638,7 +597,7 @@ TEST(RootFolder, AFileInTheRootIsReplacedAndTheRootFlushedAfterTheRename) {
     EXPECT_EQ(read_file(root.file("prog.bin")), c.product) << c.name;
     std::vector<std::string> expected_entries = {c.program, "prog.bin"};
     std::sort(expected_entries.begin(), expected_entries.end());
-    EXPECT_EQ(entries_of(root.path()), expected_entries) << c.name;
+    EXPECT_EQ(folder_entries(root.path()), expected_entries) << c.name;
 
     // The program's own calls: the root opened as a folder, the rename, then that folder flushed.
     std::istringstream trace(read_file(trace_file));
@@ -704,7 +663,7 @@ struct AccessCase {
 
 void PrintTo(const AccessCase& c, std::ostream* out) { *out << c.name; }
 
-class AccessControl : public ::testing::TestWithParam<std::tuple<AccessCase, ToolRun>> {};
+class AccessControl : public ::testing::TestWithParam<std::pair<AccessCase, ToolRun>> {};
 
 // A replaced file keeps its access control list and its user.* attributes, as sed -i keeps the
 // list; a file without a list gets none from the folder's default list, so neither a named
@@ -741,18 +700,18 @@ TEST_P(AccessControl, TheReplacementKeepsTheListAndTheUserAttributes) {
   expect_console(result, completed(run, "prog.bin"), "");
   EXPECT_EQ(read_file(input), run.product);
   EXPECT_EQ(access_list_and_attributes(input), before);
-  EXPECT_EQ(entries_of(folder), std::vector<std::string>{"prog.bin"});
+  EXPECT_EQ(folder_entries(folder), std::vector<std::string>{"prog.bin"});
 }
 
-INSTANTIATE_TEST_SUITE_P(Lists, AccessControl,
-    ::testing::Combine(::testing::Values(AccessCase{"NamedUserForTheSuperuser", false, 0640, "u:65534:rw", ""},
-                           AccessCase{"NamedUserForTheOwner", true, 0600, "u:0:rw,g:0:r", ""},
-                           AccessCase{"NoListInAFolderWithADefaultOne", false, 0640, "", "u:65534:rw"},
-                           AccessCase{"ListAndDefaultList", false, 0600, "g:65534:r", "u:65534:rwx"}),
-        ::testing::Values(QUILMORE_IN_PLACE, FENNAWICK_IN_PLACE)),
-    [](const ::testing::TestParamInfo<std::tuple<AccessCase, ToolRun>>& info) {
-      return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
-    });
+const std::vector<AccessCase> ACCESS_CASES = {
+    {"NamedUserForTheSuperuser", false, 0640, "u:65534:rw", ""},
+    {"NamedUserForTheOwner", true, 0600, "u:0:rw,g:0:r", ""},
+    {"NoListInAFolderWithADefaultOne", false, 0640, "", "u:65534:rw"},
+    {"ListAndDefaultList", false, 0600, "g:65534:r", "u:65534:rwx"},
+};
+
+INSTANTIATE_TEST_SUITE_P(
+    Lists, AccessControl, ::testing::ValuesIn(every_pair(ACCESS_CASES, RUNS_IN_PLACE)), CaseName());
 
 // ---- Write-protected files and read-only folders ----
 
@@ -778,11 +737,13 @@ struct Build {
 
 void PrintTo(const Build& c, std::ostream* out) { *out << c.program; }
 
+std::string case_name(const Build& c) { return c.program; }
+
 const std::string ROMANIZED_FOLDER_READ_ONLY = "folder is read only, file cannot be replaced[prog.bin]\n";
 const std::string JAPANESE_FOLDER_READ_ONLY =
     sjis("フォルダが読み込み専用のため、ファイルを置き換えられません。[prog.bin]\n");
 
-const Build BUILDS[] = {
+const std::vector<Build> BUILDS = {
     {&QUILMORE_IN_PLACE, "quilmorea", "file cannot open[prog.bin]\n", ROMANIZED_FOLDER_READ_ONLY},
     {&QUILMORE_IN_PLACE, "quilmore", sjis("ファイルが開けません。[prog.bin]\n"), JAPANESE_FOLDER_READ_ONLY},
     {&FENNAWICK_IN_PLACE, "fennawicka", "ERROR: file cannot open[prog.bin]\n", ROMANIZED_FOLDER_READ_ONLY},
@@ -795,7 +756,7 @@ struct stat status_of(const std::string& path) {
   return status;
 }
 
-class ProtectedInput : public ::testing::TestWithParam<std::tuple<Protection, Build>> {};
+class ProtectedInput : public ::testing::TestWithParam<std::pair<Protection, Build>> {};
 
 // Replacing the input through a new file must not do what opening it for writing could not;
 // a replaced file keeps its owner, group and permission bits, and is then made readable and
@@ -824,7 +785,7 @@ TEST_P(ProtectedInput, IsReplacedOnlyAsOpeningItForWritingWould) {
   struct stat after = status_of(input);
   EXPECT_EQ(after.st_uid, c.owner);
   EXPECT_EQ(after.st_gid, c.group);
-  EXPECT_EQ(entries_of(folder), std::vector<std::string>{"prog.bin"});
+  EXPECT_EQ(folder_entries(folder), std::vector<std::string>{"prog.bin"});
   if (c.outcome == WRITTEN) {
     expect_console(result, completed(*build.run, "prog.bin"), "");
     EXPECT_EQ(read_file(input), build.run->product);
@@ -840,19 +801,19 @@ TEST_P(ProtectedInput, IsReplacedOnlyAsOpeningItForWritingWould) {
 constexpr unsigned ROOT = 0;
 constexpr unsigned USER = ORDINARY_USER;
 
-INSTANTIATE_TEST_SUITE_P(OwnersAndModes, ProtectedInput,
-    ::testing::Combine(::testing::Values(Protection{"OwnReadOnlyFile", true, USER, USER, 0444, 0755, REFUSED},
-                           Protection{"AnotherUsersFile", true, ROOT, ROOT, 0644, 0755, REFUSED},
-                           // The owner cannot be given to a new file: the file is written in place.
-                           Protection{"AnotherUsersGroupWritableFile", true, ROOT, USER, 0664, 0755, WRITTEN},
-                           Protection{"OwnFileInAReadOnlyFolder", true, USER, USER, 0644, 0555, REFUSED_FOR_THE_FOLDER},
-                           Protection{"AnotherUsersFileForTheSuperuser", false, USER, USER, 0640, 0755, WRITTEN},
-                           Protection{"ReadOnlyFileForTheSuperuser", false, USER, USER, 0444, 0755, WRITTEN},
-                           Protection{"SetGroupFileForTheSuperuser", false, USER, USER, 02750, 0755, WRITTEN}),
-        ::testing::ValuesIn(BUILDS)),
-    [](const ::testing::TestParamInfo<std::tuple<Protection, Build>>& info) {
-      return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).program;
-    });
+const std::vector<Protection> PROTECTIONS = {
+    {"OwnReadOnlyFile", true, USER, USER, 0444, 0755, REFUSED},
+    {"AnotherUsersFile", true, ROOT, ROOT, 0644, 0755, REFUSED},
+    // The owner cannot be given to a new file: the file is written in place.
+    {"AnotherUsersGroupWritableFile", true, ROOT, USER, 0664, 0755, WRITTEN},
+    {"OwnFileInAReadOnlyFolder", true, USER, USER, 0644, 0555, REFUSED_FOR_THE_FOLDER},
+    {"AnotherUsersFileForTheSuperuser", false, USER, USER, 0640, 0755, WRITTEN},
+    {"ReadOnlyFileForTheSuperuser", false, USER, USER, 0444, 0755, WRITTEN},
+    {"SetGroupFileForTheSuperuser", false, USER, USER, 02750, 0755, WRITTEN},
+};
+
+INSTANTIATE_TEST_SUITE_P(
+    OwnersAndModes, ProtectedInput, ::testing::ValuesIn(every_pair(PROTECTIONS, BUILDS)), CaseName());
 
 // ---- Append-only and immutable files and folders ----
 
@@ -886,7 +847,7 @@ void PrintTo(const FlagCase& c, std::ostream* out) { *out << c.name; }
 // A file that opening for writing, truncating it, would be refused by the system, whoever opens
 // it (append-only, immutable), and one in a folder where no file may be renamed or removed, is
 // refused as opening it would be, before anything is written.
-class ProtectedByAFlag : public ::testing::TestWithParam<std::tuple<FlagCase, Build>> {};
+class ProtectedByAFlag : public ::testing::TestWithParam<std::pair<FlagCase, Build>> {};
 
 TEST_P(ProtectedByAFlag, IsRefusedBeforeAnythingIsWritten) {
   const auto& [c, build] = GetParam();
@@ -901,12 +862,9 @@ TEST_P(ProtectedByAFlag, IsRefusedBeforeAnythingIsWritten) {
   EXPECT_EQ(folder.entries(), std::vector<std::string>{"prog.bin"});
 }
 
-INSTANTIATE_TEST_SUITE_P(Flags, ProtectedByAFlag,
-    ::testing::Combine(::testing::Values(FlagCase{"AppendOnlyFile", "a", false}, FlagCase{"ImmutableFile", "i", false},
-                           FlagCase{"AppendOnlyFolder", "a", true}, FlagCase{"ImmutableFolder", "i", true}),
-        ::testing::ValuesIn(BUILDS)),
-    [](const ::testing::TestParamInfo<std::tuple<FlagCase, Build>>& info) {
-      return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).program;
-    });
+const std::vector<FlagCase> FLAGS = {{"AppendOnlyFile", "a", false}, {"ImmutableFile", "i", false},
+    {"AppendOnlyFolder", "a", true}, {"ImmutableFolder", "i", true}};
+
+INSTANTIATE_TEST_SUITE_P(Flags, ProtectedByAFlag, ::testing::ValuesIn(every_pair(FLAGS, BUILDS)), CaseName());
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -487,4 +488,112 @@ std::string assemble_or_take_shipped(
   }
   RunResult assembled = run_command({"pasmo", "--nocase", "--hex", source, hex}, options);
   return assembled.status == 0 ? "" : "pasmo failed on " + source + ": " + assembled.err;
+}
+
+std::vector<std::string> folder_entries(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::vector<std::string> files_below(const std::string& folder) {
+  std::vector<std::string> paths;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+    if (entry.is_regular_file()) paths.push_back(std::filesystem::relative(entry.path(), folder).string());
+  }
+  std::sort(paths.begin(), paths.end());
+  return paths;
+}
+
+FolderContents folder_contents(const std::string& folder) {
+  FolderContents contents;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    std::string name = entry.path().filename().string();
+    if (entry.is_directory()) contents[name + "/"] = "";
+    else contents[name] = read_file(entry.path().string());
+  }
+  return contents;
+}
+
+void make_folder_contents(const std::string& folder, const FolderContents& contents) {
+  for (const auto& [name, bytes] : contents) {
+    if (name.back() == '/') std::filesystem::create_directory(folder + "/" + name);
+    else write_file(folder + "/" + name, bytes);
+  }
+}
+
+std::string program_bytes(std::size_t length) {
+  std::string bytes;
+  for (std::size_t i = 0; i < length; ++i) bytes += static_cast<char>(i * 7 + 1);
+  return bytes;
+}
+
+// The word low byte first, as the Z80 keeps it.
+static std::string little_endian(std::uint16_t word) {
+  return {static_cast<char>(word & 0xFF), static_cast<char>(word >> 8)};
+}
+
+std::string bload_header(std::uint16_t load_address, std::uint16_t load_size, std::uint16_t run_address) {
+  return "\xFE" + little_endian(load_address) + little_endian(load_size) + little_endian(run_address);
+}
+
+// The bytes in upper-case hexadecimal, two digits each.
+static std::string hex_digits(std::string_view bytes) {
+  static const char DIGITS[] = "0123456789ABCDEF";
+  std::string digits;
+  for (unsigned char byte : bytes) digits += {DIGITS[byte >> 4], DIGITS[byte & 0xF]};
+  return digits;
+}
+
+std::string intel_hex_line(std::string_view digits) {
+  unsigned sum = 0;
+  for (std::size_t i = 0; i + 1 < digits.size(); i += 2)
+    sum += std::stoul(std::string(digits.substr(i, 2)), nullptr, 16);
+  return ":" + std::string(digits) + hex_digits(std::string(1, static_cast<char>(0x100 - (sum & 0xFF)))) + "\n";
+}
+
+std::string intel_hex_record(unsigned address, std::string_view data, unsigned type) {
+  const char head[] = {static_cast<char>(data.size()), static_cast<char>(address >> 8), static_cast<char>(address),
+      static_cast<char>(type)};
+  return intel_hex_line(hex_digits(std::string_view(head, sizeof head)) + hex_digits(data));
+}
+
+const std::string INTEL_HEX_END_OF_FILE = intel_hex_record(0, "", 1);
+
+std::string intel_hex_file(unsigned first_address, std::string_view bytes) {
+  std::string text;
+  for (std::size_t offset = 0; offset < bytes.size(); offset += 16) {
+    text += intel_hex_record(first_address + static_cast<unsigned>(offset), bytes.substr(offset, 16));
+  }
+  return text + INTEL_HEX_END_OF_FILE;
+}
+
+std::string identifier_of(std::string_view text, std::size_t max_length) {
+  std::string identifier;
+  bool separated = false;
+  for (char c : text) {
+    bool ascii_alphanumeric = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+    if (!ascii_alphanumeric) {
+      separated = !identifier.empty();
+      continue;
+    }
+    if (identifier.size() + separated + 1 > max_length) break;
+    if (separated) identifier += '_';
+    identifier += c;
+    separated = false;
+  }
+  return identifier;
+}
+
+std::string case_name(std::string_view text) { return identifier_of(text); }
+
+std::string case_name(int number) { return std::to_string(number); }
+
+std::string case_name(const std::vector<int>& numbers) {
+  std::string name;
+  for (int number : numbers) name += (name.empty() ? "" : "_") + std::to_string(number);
+  return name;
 }

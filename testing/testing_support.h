@@ -2,9 +2,16 @@
 // bytes of standard output, standard error, the exit status and the files written.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <string_view>
+#include <tuple>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 // The text as the programs' text streams write it: every line feed becomes CR LF.
@@ -59,6 +66,135 @@ class CapturedStreams {
   int saved_out_;
   int saved_err_;
 };
+
+// Points standard output and standard error at files while it lives, as CapturedStreams does,
+// for tests of code that writes through the console of platform/: what the console still holds
+// is written out before either stream is read, and when the object goes, so that nothing a test
+// left unread reaches the next one.
+class CapturedConsole {
+ public:
+  CapturedConsole() = default;
+  ~CapturedConsole();
+  CapturedConsole(const CapturedConsole&) = delete;
+  CapturedConsole& operator=(const CapturedConsole&) = delete;
+  // Points standard output at another file, such as /dev/full.
+  void redirect_output(const std::string& path) { streams_.redirect_output(path); }
+  std::string out();
+  std::string err();
+
+ private:
+  CapturedStreams streams_;
+};
+
+// ---- Folders ----
+
+// The names in the folder, sorted, without "." and "..".
+std::vector<std::string> folder_entries(const std::string& folder);
+
+// Every regular file below the folder, by its path from there, sorted.
+std::vector<std::string> files_below(const std::string& folder);
+
+// What a folder holds: each name with the bytes of its file; a folder's name with "/" after it
+// and no bytes.
+using FolderContents = std::map<std::string, std::string>;
+
+FolderContents folder_contents(const std::string& folder);
+
+// Makes the files (with their bytes) and the folders that the contents name in the folder.
+void make_folder_contents(const std::string& folder, const FolderContents& contents);
+
+// ---- Files the tools read and write ----
+
+// Bytes of a program of that length, each differing from the one before, so that a copy that is
+// shifted or cut short shows.
+std::string program_bytes(std::size_t length);
+
+// The 7-byte header of an MSX-BASIC BLOAD file: the identifier FEH, then the load address, the
+// load size and the run address, each low byte first.
+std::string bload_header(std::uint16_t load_address, std::uint16_t load_size, std::uint16_t run_address);
+
+// One Intel HEX record line from its hexadecimal digits as written (byte count, address,
+// record type, data): a colon in front, and after them the checksum that makes all the bytes
+// add up to zero modulo 256 and a line feed.
+std::string intel_hex_line(std::string_view digits);
+
+// The record of the type (00 data, 01 end of file, 02 segment address) for the address, holding
+// the data bytes.
+std::string intel_hex_record(unsigned address, std::string_view data, unsigned type = 0);
+
+// The end-of-file record, :00000001FF.
+extern const std::string INTEL_HEX_END_OF_FILE;
+
+// A HEX file that holds the bytes from the address on, in records of 16 bytes, then the
+// end-of-file record; each line ends in a line feed.
+std::string intel_hex_file(unsigned first_address, std::string_view bytes);
+
+// ---- Names of the cases of parameterised suites ----
+
+// GoogleTest puts a name made of ASCII letters, digits and "_" after each test of a
+// parameterised suite, and CTest takes the test's name from it. These generators make that name
+// from the case itself, for the last argument of INSTANTIATE_TEST_SUITE_P.
+
+// The text as an identifier: each run of characters other than ASCII letters and digits becomes
+// one "_", none at either end ("wrong checksum" gives wrong_checksum), and only the first
+// max_length characters are kept.
+std::string identifier_of(std::string_view text, std::size_t max_length = 48);
+
+// A case's name: the identifier of its name field or of its text, a number's digits; the names
+// of the parts of a pair or a tuple, joined by "_".
+std::string case_name(std::string_view text);
+std::string case_name(int number);
+std::string case_name(const std::vector<int>& numbers);
+template <class Case, class = decltype(std::declval<const Case&>().name)>
+std::string case_name(const Case& c) {
+  return case_name(c.name);
+}
+template <class First, class Second>
+std::string case_name(const std::pair<First, Second>& pair) {
+  return case_name(pair.first) + "_" + case_name(pair.second);
+}
+template <class... Parts>
+std::string case_name(const std::tuple<Parts...>& parts) {
+  return std::apply(
+      [](const auto& first, const auto&... rest) { return (case_name(first) + ... + ("_" + case_name(rest))); }, parts);
+}
+
+// Names each case by case_name: for tables whose cases carry a name field, and their pairings.
+struct CaseName {
+  template <class Case>
+  std::string operator()(const ::testing::TestParamInfo<Case>& info) const {
+    return case_name(info.param);
+  }
+};
+
+// Names each case by what PrintTo shows of it, made an identifier: for tables whose cases have
+// no name of their own but a description that tells each from the others.
+struct PrintedCaseName {
+  template <class Case>
+  std::string operator()(const ::testing::TestParamInfo<Case>& info) const {
+    return identifier_of(::testing::PrintToString(info.param));
+  }
+};
+
+// The same after the case's place in the list ("3_prog_hex_with_k_COM"), for descriptions that
+// two cases may share once made identifiers.
+struct NumberedCaseName {
+  template <class Case>
+  std::string operator()(const ::testing::TestParamInfo<Case>& info) const {
+    return std::to_string(info.index) + "_" + PrintedCaseName()(info);
+  }
+};
+
+// Every pairing of a case of the first list with one of the second, the first list's cases
+// outermost, as ::testing::Combine pairs them, as a list for ::testing::ValuesIn.
+template <class First, class Second>
+std::vector<std::pair<First, Second>> every_pair(const std::vector<First>& firsts, const std::vector<Second>& seconds) {
+  std::vector<std::pair<First, Second>> pairs;
+  for (const First& first : firsts) {
+    for (const Second& second : seconds) pairs.emplace_back(first, second);
+  }
+  return pairs;
+}
 
 struct RunResult {
   std::string out;  // standard output, byte for byte

@@ -25,11 +25,9 @@ std::string bytes(std::initializer_list<int> values) {
   return result;
 }
 
-std::string word(std::uint16_t value) { return bytes({value & 0xFF, value >> 8}); }
-
-// A BLOAD file as fennawick writes it: FEH, load address, load size, run address, data.
+// A BLOAD file as fennawick writes it: its header, then the data.
 std::string bload(std::uint16_t load_address, std::uint16_t run_address, const std::string& data) {
-  return "\xFE" + word(load_address) + word(static_cast<std::uint16_t>(data.size())) + word(run_address) + data;
+  return bload_header(load_address, static_cast<std::uint16_t>(data.size()), run_address) + data;
 }
 
 // The first instructions of a run, at most as many as the expected ones.
@@ -70,8 +68,7 @@ const MachineCase MACHINE_CASES[] = {
     {"MSX: a run address below 4000H is a call into the BIOS", run_bload_file, bload(0xC000, 0x0038, bytes({0xC9})), "",
         UNSERVED_0038H},
     {"MSX: the load size does not limit the load", run_bload_file,
-        "\xFE" + word(0xC000) + word(1) + word(0xC000) +
-            bytes({0x3E, 'A', 0xCD, 0xA2, 0x00, 0xC9}),  // ld a,'A' / call 00A2h / ret
+        bload_header(0xC000, 1, 0xC000) + bytes({0x3E, 'A', 0xCD, 0xA2, 0x00, 0xC9}),  // ld a,'A' / call 00A2h / ret
         "A", ""},
     {"MSX: data may end at FFFFH", run_bload_file, bload(0xFFFF, 0xFFFF, bytes({0xC9})), "", ""},
     {"MSX: data past FFFFH are refused", run_bload_file, bload(0xFFFF, 0xFFFF, bytes({0xC9, 0x00})), "",
