@@ -19,7 +19,7 @@ namespace {
 using std::string_literals::operator""s;
 using Files = FolderContents;
 
-const std::string WORK_BANNER = work_banner("fennawick");
+const std::string BANNER = work_banner("fennawick");
 
 // The whole help screen of a build in a language, bell included.
 std::string help(const std::string& program, bool romanized) { return help_screen_text(program, romanized); }
@@ -92,52 +92,52 @@ const RunCase COMMAND_LINE_RUNS[] = {{"NoArgumentJapanese", "fennawick", {}, {},
 INSTANTIATE_TEST_SUITE_P(CommandLine, Runs, ::testing::ValuesIn(COMMAND_LINE_RUNS), CaseName());
 
 const RunCase BUILD_RUNS[] = {{"Defaults", "fennawick", {"prog.com"}, SOURCE, 0,
-                                  report("8100H , Load byte size=6H  ,Run address=8100H ", "prog.bin"), WORK_BANNER,
+                                  report("8100H , Load byte size=6H  ,Run address=8100H ", "prog.bin"), BANNER,
                                   source_and("prog.bin", HEADER + PROGRAM)},
     {"DefaultsSecondBuild", "fennawicka", {"prog.com"}, SOURCE, 0,
-        report("8100H , Load byte size=6H  ,Run address=8100H ", "prog.bin"), WORK_BANNER,
+        report("8100H , Load byte size=6H  ,Run address=8100H ", "prog.bin"), BANNER,
         source_and("prog.bin", HEADER + PROGRAM)},
     {"Extension", "fennawick", {"-kROM", "prog.com"}, SOURCE, 0,
-        report("8100H , Load byte size=6H  ,Run address=8100H ", "prog.ROM"), WORK_BANNER,
+        report("8100H , Load byte size=6H  ,Run address=8100H ", "prog.ROM"), BANNER,
         source_and("prog.ROM", HEADER + PROGRAM)},
     {"ExtensionOnTheGivenName", "fennawicka", {"-kROM", "prog.com", "out.bin"}, SOURCE, 0,
-        report("8100H , Load byte size=6H  ,Run address=8100H ", "out.ROM"), WORK_BANNER,
+        report("8100H , Load byte size=6H  ,Run address=8100H ", "out.ROM"), BANNER,
         source_and("out.ROM", HEADER + PROGRAM)},
     {"GivenName", "fennawick", {"prog.com", "out.x"}, SOURCE, 0,
-        report("8100H , Load byte size=6H  ,Run address=8100H ", "out.x"), WORK_BANNER,
+        report("8100H , Load byte size=6H  ,Run address=8100H ", "out.x"), BANNER,
         source_and("out.x", HEADER + PROGRAM)},
     {"EmptyGivenName", "fennawick", {"prog.com", ""}, SOURCE, 0,
-        report("8100H , Load byte size=6H  ,Run address=8100H ", "prog.bin"), WORK_BANNER,
+        report("8100H , Load byte size=6H  ,Run address=8100H ", "prog.bin"), BANNER,
         source_and("prog.bin", HEADER + PROGRAM)},
     {"EmptyExtensionKeepsTheGivenName", "fennawick", {"prog.com", "out.x", "-k"}, SOURCE, 0,
-        report("8100H , Load byte size=6H  ,Run address=8100H ", "out.x"), WORK_BANNER,
+        report("8100H , Load byte size=6H  ,Run address=8100H ", "out.x"), BANNER,
         source_and("out.x", HEADER + PROGRAM)},
     {"DetachedValue", "fennawick", {"-o", "8A00", "prog.com", "out.bin"}, SOURCE, 0,
-        report("8a00H , Load byte size=6H  ,Run address=8100H ", "out.bin"), WORK_BANNER,
+        report("8a00H , Load byte size=6H  ,Run address=8100H ", "out.bin"), BANNER,
         source_and("out.bin", "\xFE\x00\x8A\x06\x00\x00\x81"s + PROGRAM)},
     {"ValueLetterLastReadsZero", "fennawick", {"prog.com", "-o"}, SOURCE, 0,
-        report("0H , Load byte size=6H  ,Run address=8100H ", "prog.bin"), WORK_BANNER,
+        report("0H , Load byte size=6H  ,Run address=8100H ", "prog.bin"), BANNER,
         source_and("prog.bin", "\xFE\x00\x00\x06\x00\x00\x81"s + PROGRAM)},
     {"LargestValues", "fennawick", {"-oFFFE", "-rFFFE", "-sFFFE", "-jFFFE", "prog.com"}, SOURCE, 0,
         "ORG=fffeH , Load byte size=fffeH  ,Run address=fffeH \n"
         "write jump(JP) fffeH code 3bytes in ORG to ORG+2\noutput [prog.bin]\n",
-        WORK_BANNER, source_and("prog.bin", "\xFE\xFE\xFF\xFE\xFF\xFE\xFF\xC3\xFE\xFF\x44\x55\x66"s)},
+        BANNER, source_and("prog.bin", "\xFE\xFE\xFF\xFE\xFF\xFE\xFF\xC3\xFE\xFF\x44\x55\x66"s)},
     {"Zeros", "fennawicka", {"-o0", "-r0", "-s0", "-j0", "prog.com"}, SOURCE, 0,
         "ORG=0H , Load byte size=0H  ,Run address=0H \n"
         "write jump(JP) 0H code 3bytes in ORG to ORG+2\noutput [prog.bin]\n",
-        WORK_BANNER, source_and("prog.bin", "\xFE\x00\x00\x00\x00\x00\x00\xC3\x00\x00\x44\x55\x66"s)},
+        BANNER, source_and("prog.bin", "\xFE\x00\x00\x00\x00\x00\x00\xC3\x00\x00\x44\x55\x66"s)},
     {"BdsCJumpChainedWithAValue", "fennawick", {"-bo8A00", "-r9000", "prog.com"}, SOURCE, 0,
         "ORG=8a00H , Load byte size=6H  ,Run address=9000H \n"
         "write jump initial address[87f6H] for BDS C+MSX-BASIC fixed C.CCC\noutput [prog.bin]\n",
-        WORK_BANNER, source_and("prog.bin", "\xFE\x00\x8A\x06\x00\x00\x90\xC3\xF6\x87\x00\x55\x66"s)},
+        BANNER, source_and("prog.bin", "\xFE\x00\x8A\x06\x00\x00\x90\xC3\xF6\x87\x00\x55\x66"s)},
     {"JumpWinsOverBdsC", "fennawicka", {"-Ab", "-j9000", "prog.com"}, SOURCE, 0,
         "ORG=8100H , Load byte size=6H  ,Run address=8100H \n"
         "write jump(JP) 9000H code 3bytes in ORG to ORG+2\noutput [prog.bin]\n",
-        WORK_BANNER, source_and("prog.bin", HEADER + "\xC3\x00\x90\x44\x55\x66"s)},
+        BANNER, source_and("prog.bin", HEADER + "\xC3\x00\x90\x44\x55\x66"s)},
     {"TheInputRewrittenInPlace", "fennawick", {"-j9000", "prog.bin"}, {{"prog.bin", PROGRAM}}, 0,
         "ORG=8100H , Load byte size=6H  ,Run address=8100H \n"
         "write jump(JP) 9000H code 3bytes in ORG to ORG+2\noutput [prog.bin]\n",
-        WORK_BANNER, {{"prog.bin", HEADER + "\xC3\x00\x90\x44\x55\x66"s}}}};
+        BANNER, {{"prog.bin", HEADER + "\xC3\x00\x90\x44\x55\x66"s}}}};
 
 INSTANTIATE_TEST_SUITE_P(Builds, Runs, ::testing::ValuesIn(BUILD_RUNS), CaseName());
 
@@ -153,7 +153,7 @@ RunCase sized(const char* name, std::size_t length) {
       "ORG=8100H , Load byte size="s + size +
           "H  ,Run address=8100H \n"
           "write jump initial address[87f6H] for BDS C+MSX-BASIC fixed C.CCC\noutput [in.bin]\n",
-      WORK_BANNER, {{"in.com", program}, {"in.bin", header + payload}}};
+      BANNER, {{"in.com", program}, {"in.bin", header + payload}}};
 }
 
 const RunCase SIZE_RUNS[] = {sized("Empty", 0), sized("OneByte", 1), sized("ThreeBytes", 3), sized("FourBytes", 4),
@@ -179,16 +179,16 @@ const RunCase FILE_RUNS[] = {{"TooLargeJapanese", "fennawick", {"big.com", "keep
 INSTANTIATE_TEST_SUITE_P(Files, Runs, ::testing::ValuesIn(FILE_RUNS), CaseName());
 
 // A value refused: its message, a line feed and a bell on standard error, nothing else.
-struct Refusal {
+struct ValueRefusal {
   const char* name;
   std::vector<std::string> arguments;
   std::string romanized;
   std::string japanese;
 };
 
-void PrintTo(const Refusal& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const ValueRefusal& c, std::ostream* out) { *out << c.name; }
 
-class RefusedValues : public ::testing::TestWithParam<std::pair<Refusal, std::string>> {};
+class RefusedValues : public ::testing::TestWithParam<std::pair<ValueRefusal, std::string>> {};
 
 TEST_P(RefusedValues, WithTheMessageAndTheBellOnly) {
   const auto& [c, program] = GetParam();
@@ -206,7 +206,7 @@ TEST_P(RefusedValues, WithTheMessageAndTheBellOnly) {
 const std::string LONG_EXTENSION(100, 'e');
 const std::string LONG_NAME = std::string(996, 'n') + ".x";  // 996 characters and ".bin" make 1000
 
-const std::vector<Refusal> REFUSALS = {
+const std::vector<ValueRefusal> REFUSALS = {
     {"OrgLimit", {"-oFFFF", "prog.com"}, "-o wrong. org adress > 0xFFFF.", "-o のORG指定値が0xFFFFより大きい。"},
     {"TrailingBIsADigit", {"-o8A00b", "prog.com"}, "-o wrong. org adress > 0xFFFF.",
         "-o のORG指定値が0xFFFFより大きい。"},
@@ -254,7 +254,7 @@ TEST(WriteFailures, AFullDeviceIsStatusEight) {
   RunResult result = run_in(folder, "fennawick", {"prog.com", "/dev/full"});
   EXPECT_EQ(result.status, 8);
   EXPECT_EQ(result.out, crlf("ORG=8100H , Load byte size=6H  ,Run address=8100H \n"));
-  EXPECT_EQ(result.err, crlf(sjis(WORK_BANNER + "エラー: bloadヘッダの書き込み失敗。[/dev/full] \n")));
+  EXPECT_EQ(result.err, crlf(sjis(BANNER + "エラー: bloadヘッダの書き込み失敗。[/dev/full] \n")));
 }
 
 const std::string HUNDRED_BYTES(100, '\x5A');
@@ -268,7 +268,7 @@ TEST(WriteFailures, ACutProgramIsStatusEightAndKeepsWhatWasWritten) {
   RunResult result = run_in(folder, "fennawicka", {"prog.com", "out.bin"}, options);
   EXPECT_EQ(result.status, 8);
   EXPECT_EQ(result.out, crlf("ORG=8100H , Load byte size=64H  ,Run address=8100H \n"));
-  EXPECT_EQ(result.err, crlf(WORK_BANNER + "Error: can't write program data[out.bin] \n"));
+  EXPECT_EQ(result.err, crlf(BANNER + "Error: can't write program data[out.bin] \n"));
   EXPECT_EQ(folder_contents(folder.path()),
       (Files{{"prog.com", HUNDRED_BYTES}, {"out.bin", "\xFE\x00\x81\x64\x00\x00\x81\x5A\x5A\x5A"s}}));
 }
@@ -280,7 +280,7 @@ TEST(WriteFailures, TheInputSurvivesAFailedRewriteOfItself) {
   options.file_size_limit = 10;
   RunResult result = run_in(folder, "fennawick", {"prog.bin"}, options);
   EXPECT_EQ(result.status, 8);
-  EXPECT_EQ(result.err, crlf(sjis(WORK_BANNER + "エラー: プログラムデータの書き込み失敗。[prog.bin] \n")));
+  EXPECT_EQ(result.err, crlf(sjis(BANNER + "エラー: プログラムデータの書き込み失敗。[prog.bin] \n")));
   EXPECT_EQ(folder_contents(folder.path()), (Files{{"prog.bin", HUNDRED_BYTES}})) << "no temporary file is left either";
 }
 
@@ -292,7 +292,7 @@ void expect_input_survives_failed_rewrite_through(
   options.file_size_limit = 10;
   RunResult result = run_in(folder, "fennawicka", {"prog.bin", output}, options);
   EXPECT_EQ(result.status, 8);
-  EXPECT_EQ(result.err, crlf(WORK_BANNER + "Error: can't write program data[" + output + "] \n"));
+  EXPECT_EQ(result.err, crlf(BANNER + "Error: can't write program data[" + output + "] \n"));
   EXPECT_EQ(folder_contents(folder.path()), intact);
 }
 
@@ -409,7 +409,7 @@ TEST(Streams, ARedirectedReportHoldsNoBanner) {
   EXPECT_EQ(read_file(folder.file("report.txt")),
       crlf("ORG=8100H , Load byte size=6H  ,Run address=8100H \n"
            "write jump initial address[87f6H] for BDS C+MSX-BASIC fixed C.CCC\noutput [prog.bin]\n"));
-  EXPECT_EQ(result.err, crlf(WORK_BANNER));
+  EXPECT_EQ(result.err, crlf(BANNER));
 }
 
 TEST(Streams, OnATerminalJapaneseTextsFollowTheLocaleAndFileNamesPassAsTheyCame) {
@@ -433,7 +433,7 @@ TEST(Streams, OnATerminalJapaneseTextsFollowTheLocaleAndFileNamesPassAsTheyCame)
                                   "write jump initial address[87f6H] for BDS C+MSX-BASIC fixed C.CCC\n"
                                   "output [prog.bin]\n"))
         << locale.description;
-    EXPECT_EQ(romanized.err, crlf(WORK_BANNER)) << locale.description;
+    EXPECT_EQ(romanized.err, crlf(BANNER)) << locale.description;
   }
 }
 
@@ -462,8 +462,7 @@ TEST(Streams, StandardOutputAsTheOutputHoldsTheBloadFileAlone) {
     options.append_output = c.append;
     RunResult result = run_in(folder, "fennawicka", c.arguments, options);
     EXPECT_EQ(c.standard_output ? read_file(folder.file(c.standard_output)) : result.out, HEADER + PROGRAM) << c.name;
-    EXPECT_EQ(
-        result.err, crlf(WORK_BANNER + report("8100H , Load byte size=6H  ,Run address=8100H ", c.arguments.back())))
+    EXPECT_EQ(result.err, crlf(BANNER + report("8100H , Load byte size=6H  ,Run address=8100H ", c.arguments.back())))
         << c.name;
     EXPECT_EQ(result.status, 0) << c.name;
   }
@@ -478,7 +477,7 @@ TEST(Streams, AStandardStreamThatIsTheOutputIsWrittenThroughAndGetsNoText) {
   const std::string VALUES = "8100H , Load byte size=6H  ,Run address=8100H ";
   const StreamCase cases[] = {
       {"AppendedStandardOutput", {"prog.com", "/dev/stdout"}, "rom.img", nullptr, true, false, "",
-          crlf(WORK_BANNER + report(VALUES, "/dev/stdout")), "HEADER" + HEADER + PROGRAM},
+          crlf(BANNER + report(VALUES, "/dev/stdout")), "HEADER" + HEADER + PROGRAM},
       {"StandardErrorsFile", {"prog.com", "out.bin"}, nullptr, "out.bin", false, false, crlf(report(VALUES, "out.bin")),
           "", HEADER + PROGRAM},
       {"BothStreamsInOneFile", {"prog.com", "/dev/stdout"}, "rom.img", nullptr, false, true, "", "", HEADER + PROGRAM},
@@ -518,7 +517,7 @@ TEST(OutputMode, ADeviceIsLeftAsItIs) {
   }
   RunResult result = run_in(folder, "fennawicka", {"prog.com", device});
   EXPECT_EQ(result.out, crlf(report("8100H , Load byte size=6H  ,Run address=8100H ", device)));
-  EXPECT_EQ(result.err, crlf(WORK_BANNER));
+  EXPECT_EQ(result.err, crlf(BANNER));
   EXPECT_EQ(result.status, 0);
   if (testing_windows_build()) {
     EXPECT_EQ(folder_contents(folder.path()), SOURCE);

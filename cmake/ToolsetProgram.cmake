@@ -44,8 +44,13 @@ function(add_toolset_tests name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
   target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} GTest::gtest GTest::gtest_main)
   toolset_test_code(${name})
-  # GoogleTest and the standard headers, parsed once for every test program.
+  # GoogleTest and the standard headers, parsed once for every test program; and the program's
+  # sources compiled as one (a unity build), so that the templates they share, GoogleTest's
+  # above all, are compiled once for the program instead of once a file: it takes a fifth less
+  # time. Names at file scope (in the unnamed namespace too) must differ between the files of
+  # one test program.
   target_precompile_headers(${name} REUSE_FROM testing_support)
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)
   if(ARG_PROGRAMS)
     add_dependencies(${name} ${ARG_PROGRAMS})
   endif()

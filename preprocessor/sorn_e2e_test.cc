@@ -29,7 +29,7 @@ const std::string BASIC_EQU = crlf(
     "cpm\tequ\t0\t;sorn.exe wrote. 1:CP/M or MSX-DOS\n"
     "basic\tequ\t1\t;sorn.exe wrote. 1:MSX BASIC OS(not CP/M,not MSX-DOS,not ROM)\n");
 
-const std::string P = ";Comment out by sorn: ";
+const std::string COMMENT_MARK = ";Comment out by sorn: ";
 
 const std::string EXAMPLE =
     "\torg 100h\n\tIF CPM\n\tld c,9\n\tIF NOT BASIC\n\tcall 5\n\tENDIF\n\tENDIF\n"
@@ -52,11 +52,13 @@ class Sorn : public ::testing::Test {
 };
 
 const std::string EXAMPLE_FOR_CPM =
-    CPM_EQU + crlf("\torg 100h\n\tIF CPM\n\tld c,9\n\tIF NOT BASIC\n\tcall 5\n\tENDIF\n\tENDIF\n" + P + "\tIF BASIC\n" +
-                   P + "\tIF DEBUG\n" + P + "\tld a,1\n" + P + "\tENDIF\n" + P + "\tENDIF\n\tEND\n");
+    CPM_EQU + crlf("\torg 100h\n\tIF CPM\n\tld c,9\n\tIF NOT BASIC\n\tcall 5\n\tENDIF\n\tENDIF\n" + COMMENT_MARK +
+                   "\tIF BASIC\n" + COMMENT_MARK + "\tIF DEBUG\n" + COMMENT_MARK + "\tld a,1\n" + COMMENT_MARK +
+                   "\tENDIF\n" + COMMENT_MARK + "\tENDIF\n\tEND\n");
 const std::string EXAMPLE_FOR_BASIC =
-    BASIC_EQU + crlf("\torg 100h\n" + P + "\tIF CPM\n" + P + "\tld c,9\n" + P + "\tIF NOT BASIC\n" + P + "\tcall 5\n" +
-                     P + "\tENDIF\n" + P + "\tENDIF\n\tIF BASIC\n\tIF DEBUG\n\tld a,1\n\tENDIF\n\tENDIF\n\tEND\n");
+    BASIC_EQU + crlf("\torg 100h\n" + COMMENT_MARK + "\tIF CPM\n" + COMMENT_MARK + "\tld c,9\n" + COMMENT_MARK +
+                     "\tIF NOT BASIC\n" + COMMENT_MARK + "\tcall 5\n" + COMMENT_MARK + "\tENDIF\n" + COMMENT_MARK +
+                     "\tENDIF\n\tIF BASIC\n\tIF DEBUG\n\tld a,1\n\tENDIF\n\tENDIF\n\tEND\n");
 
 struct CommandCase {
   std::vector<std::string> arguments;
@@ -125,15 +127,16 @@ TEST_F(Sorn, AnEmptySourceGivesTheEquLinesOnly) {
 
 TEST_F(Sorn, BlocksLeftOpenAreReportedAfterAllOutputWithTheLastLineNumber) {
   RunResult run = on_source("\tIF BASIC\n\tnop\n\tIF CPM\n\tret\n");
-  EXPECT_EQ(run.out, CPM_EQU + crlf(P + "\tIF BASIC\n" + P + "\tnop\n" + P + "\tIF CPM\n" + P + "\tret\n"));
+  EXPECT_EQ(run.out, CPM_EQU + crlf(COMMENT_MARK + "\tIF BASIC\n" + COMMENT_MARK + "\tnop\n" + COMMENT_MARK +
+                                    "\tIF CPM\n" + COMMENT_MARK + "\tret\n"));
   EXPECT_EQ(run.err, crlf(";Warning: Source end line 4   \"ENDIF\" not found \"IF\".\n"));
   EXPECT_EQ(run.status, 0);
 }
 
 TEST_F(Sorn, PercentSignsReachTheOutputSingleWrittenOrCommented) {
   RunResult run = on_source("\tld a,%1010\t; 100%\n\tIF BASIC\n\tdb '%%d'\n\tENDIF\n");
-  EXPECT_EQ(
-      run.out, CPM_EQU + crlf("\tld a,%1010\t; 100%\n" + P + "\tIF BASIC\n" + P + "\tdb '%%d'\n" + P + "\tENDIF\n"));
+  EXPECT_EQ(run.out, CPM_EQU + crlf("\tld a,%1010\t; 100%\n" + COMMENT_MARK + "\tIF BASIC\n" + COMMENT_MARK +
+                                    "\tdb '%%d'\n" + COMMENT_MARK + "\tENDIF\n"));
 }
 
 TEST_F(Sorn, ASourceOfOnlyPercentSignsPassesUnchanged) {
@@ -147,7 +150,8 @@ TEST_F(Sorn, ASourceOfOnlyPercentSignsPassesUnchanged) {
 TEST_F(Sorn, EveryByteOfALinePassesNulIncluded) {
   std::string line = std::string("\tdb 0\0\x01\x7F\x80\xFF 'x'", 14) + "\n";
   RunResult run = on_source(line + "\tIF BASIC\n" + line + "\tENDIF\n");
-  EXPECT_EQ(run.out, CPM_EQU + crlf(line + P + "\tIF BASIC\n" + P + line + P + "\tENDIF\n"));
+  EXPECT_EQ(
+      run.out, CPM_EQU + crlf(line + COMMENT_MARK + "\tIF BASIC\n" + COMMENT_MARK + line + COMMENT_MARK + "\tENDIF\n"));
 }
 
 TEST_F(Sorn, OnATerminalEveryByteIsTheSameInEveryLocale) {
@@ -157,7 +161,9 @@ TEST_F(Sorn, OnATerminalEveryByteIsTheSameInEveryLocale) {
   write_file(folder_.file("s.asm"), line + "\tIF BASIC\n" + line + "\tENDIF\n");
   for (const LocaleCase& locale : TERMINAL_LOCALES) {
     RunResult run = sorn({"s.asm", "-cpm"}, on_terminals(locale));
-    EXPECT_EQ(run.out, CPM_EQU + crlf(line + P + "\tIF BASIC\n" + P + line + P + "\tENDIF\n")) << locale.description;
+    EXPECT_EQ(run.out,
+        CPM_EQU + crlf(line + COMMENT_MARK + "\tIF BASIC\n" + COMMENT_MARK + line + COMMENT_MARK + "\tENDIF\n"))
+        << locale.description;
     EXPECT_EQ(run.status, 0) << locale.description;
     EXPECT_EQ(sorn({}, on_terminals(locale)).out, HELP) << locale.description;
     RunResult missing = sorn({"テスト\xFF.asm", "-cpm"}, on_terminals(locale));
@@ -167,27 +173,29 @@ TEST_F(Sorn, OnATerminalEveryByteIsTheSameInEveryLocale) {
 
 TEST_F(Sorn, TextIsReadWithoutCarriageReturnsAndUpToAnEndMark) {
   RunResult run = on_source("\tnop\r\n\tIF BASIC\r\n\tret\r\n\x1A\tENDIF\r\n\tIF\n");
-  EXPECT_EQ(run.out, CPM_EQU + crlf("\tnop\n" + P + "\tIF BASIC\n" + P + "\tret\n"));
+  EXPECT_EQ(run.out, CPM_EQU + crlf("\tnop\n" + COMMENT_MARK + "\tIF BASIC\n" + COMMENT_MARK + "\tret\n"));
   EXPECT_EQ(run.err, crlf(";Warning: Source end line 3   \"ENDIF\" not found \"IF\".\n"));
 }
 
 TEST_F(Sorn, ALastLineWithoutLineFeedIsWrittenWithoutOne) {
   EXPECT_EQ(on_source("\tnop\n\tret").out, CPM_EQU + crlf("\tnop\n") + "\tret");
-  EXPECT_EQ(on_source("\tIF BASIC\n\tret").out, CPM_EQU + crlf(P + "\tIF BASIC\n") + P + "\tret");
+  EXPECT_EQ(on_source("\tIF BASIC\n\tret").out, CPM_EQU + crlf(COMMENT_MARK + "\tIF BASIC\n") + COMMENT_MARK + "\tret");
 }
 
 TEST_F(Sorn, LongLinesComeInPiecesEachWithItsOwnPrefixAndLineNumber) {
   std::string text(2500, 'x');
   RunResult run = on_source("\tIF BASIC\n" + text + "\n\tENDIF\n\tENDIF\n");
-  std::string commented = P + text.substr(0, 999) + P + text.substr(999, 999) + P + text.substr(1998) + "\r\n";
-  EXPECT_EQ(run.out, CPM_EQU + crlf(P + "\tIF BASIC\n") + commented + crlf(P + "\tENDIF\n"));
+  std::string commented = COMMENT_MARK + text.substr(0, 999) + COMMENT_MARK + text.substr(999, 999) + COMMENT_MARK +
+                          text.substr(1998) + "\r\n";
+  EXPECT_EQ(run.out, CPM_EQU + crlf(COMMENT_MARK + "\tIF BASIC\n") + commented + crlf(COMMENT_MARK + "\tENDIF\n"));
   EXPECT_EQ(run.err, crlf(";Warning: line 6   \"ENDIF\" not found \"IF\".\n")) << "the line of 2500 counts as three";
 }
 
 TEST_F(Sorn, ALineOfExactly999CharactersLeavesItsLineFeedAsALine) {
   std::string text(999, 'y');
   RunResult run = on_source("\tIF BASIC\n" + text + "\n\tENDIF\n");
-  EXPECT_EQ(run.out, CPM_EQU + crlf(P + "\tIF BASIC\n") + P + text + P + "\r\n" + crlf(P + "\tENDIF\n"));
+  EXPECT_EQ(run.out, CPM_EQU + crlf(COMMENT_MARK + "\tIF BASIC\n") + COMMENT_MARK + text + COMMENT_MARK + "\r\n" +
+                         crlf(COMMENT_MARK + "\tENDIF\n"));
 }
 
 TEST_F(Sorn, HugeLinesAndBinaryGarbagePassUnchanged) {
@@ -231,17 +239,20 @@ TEST_F(Sorn, WhatCrossesTheEndOfTheFirstReadComesOutUnchanged) {
   std::string x2500(2500, 'x');
   const BoundaryCase cases[] = {
       {"an active block then a commented one", "\tIF CPM\n\tld c,9\n\tENDIF\n\tIF BASIC\n\tld a,1\n\tENDIF\n\tret\n",
-          "\tIF CPM\n\tld c,9\n\tENDIF\n" + P + "\tIF BASIC\n" + P + "\tld a,1\n" + P + "\tENDIF\n\tret\n", "", 0},
+          "\tIF CPM\n\tld c,9\n\tENDIF\n" + COMMENT_MARK + "\tIF BASIC\n" + COMMENT_MARK + "\tld a,1\n" + COMMENT_MARK +
+              "\tENDIF\n\tret\n",
+          "", 0},
       {"a run ending at an IF whose block is commented", "\tnop\n\tnop\n\tIF NOT CPM\n\tnop\n\tENDIF\n",
-          "\tnop\n\tnop\n" + P + "\tIF NOT CPM\n" + P + "\tnop\n" + P + "\tENDIF\n", "", 0},
+          "\tnop\n\tnop\n" + COMMENT_MARK + "\tIF NOT CPM\n" + COMMENT_MARK + "\tnop\n" + COMMENT_MARK + "\tENDIF\n",
+          "", 0},
       {"a long line commented piece by piece", "\tIF BASIC\n" + x2500 + "\n\tENDIF\n",
-          P + "\tIF BASIC\n" + P + x2500.substr(0, 999) + P + x2500.substr(999, 999) + P + x2500.substr(1998) + "\n" +
-              P + "\tENDIF\n",
+          COMMENT_MARK + "\tIF BASIC\n" + COMMENT_MARK + x2500.substr(0, 999) + COMMENT_MARK + x2500.substr(999, 999) +
+              COMMENT_MARK + x2500.substr(1998) + "\n" + COMMENT_MARK + "\tENDIF\n",
           "", 0},
       {"a long line whose second piece is a keyword line", std::string(999, 'y') + "ENDIF\n\tnop\n",
           std::string(999, 'y') + "\tnop\n", ";Warning: line %zu   \"ENDIF\" not found \"IF\".\n", 2},
       {"carriage returns", "\tnop\r\n\r\r\n\tIF BASIC\r\n\tret\r\n\tENDIF\r\n",
-          "\tnop\n\n" + P + "\tIF BASIC\n" + P + "\tret\n" + P + "\tENDIF\n", "", 0},
+          "\tnop\n\n" + COMMENT_MARK + "\tIF BASIC\n" + COMMENT_MARK + "\tret\n" + COMMENT_MARK + "\tENDIF\n", "", 0},
       {"an end mark in a run", "\tnop\n\tnop\n\tn\x1Aop\n\tENDIF\n", "\tnop\n\tnop\n\tn", "", 0},
       {"a warning after it", "\tnop\n\tnop\n\tENDIF\n", "\tnop\n\tnop\n",
           ";Warning: line %zu   \"ENDIF\" not found \"IF\".\n", 3},
@@ -285,11 +296,11 @@ TEST_F(Sorn, OnATerminalTheWarningsStandBetweenTheLines) {
                                     "\tnop\n"
                                     ";Warning: line 4 :  \"IF\" no argument.\n"
                                     "\tIF\n" +
-                                    P +
+                                    COMMENT_MARK +
                                     "\tIF BASIC\n"
                                     "\tEND\n"
                                     ";Warning: \"END\" command line 6   \"ENDIF\" not found \"IF\".\n" +
-                                    P +
+                                    COMMENT_MARK +
                                     "\tnop\n"
                                     ";Warning: Source end line 7   \"ENDIF\" not found \"IF\".\n"));
 }

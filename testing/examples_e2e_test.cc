@@ -16,16 +16,14 @@
 
 namespace {
 
-const std::string EXAMPLES = std::string(TOOLSET_SOURCE_DIR) + "/examples/";
-
 class Example : public ::testing::Test {
  protected:
   // A copy of every file in examples/, as the README's workflow makes one.
   void SetUp() override {
-    for (const auto& entry : std::filesystem::directory_iterator(EXAMPLES)) {
+    for (const auto& entry : std::filesystem::directory_iterator(source_path("examples"))) {
       if (!entry.is_regular_file()) continue;
       const std::string name = entry.path().filename().string();
-      write_file(folder_.file(name), read_file(EXAMPLES + name));
+      write_file(folder_.file(name), shipped_example(name));
     }
     options_.directory = folder_.path();
   }
@@ -51,13 +49,13 @@ TEST_F(Example, ShippedHexFilesAreTheAssembledOutputOfSorn) {
     options_.output_file = folder_.file("hello_" + target + ".asm");
     ASSERT_EQ(run("sorn", {"hello.asm", "-" + target}).status, 0);
     options_.output_file.clear();
-    EXPECT_EQ(assembled("hello_" + target + ".asm"), read_file(EXAMPLES + "hello_" + target + ".hex")) << target;
+    EXPECT_EQ(assembled("hello_" + target + ".asm"), shipped_example("hello_" + target + ".hex")) << target;
   }
 }
 
 TEST_F(Example, ShippedCartridgeHexFileIsTheAssembledSource) {
   if (!command_exists("pasmo")) GTEST_SKIP() << "pasmo (Debian package pasmo) is not installed";
-  EXPECT_EQ(assembled("hello_rom.asm"), read_file(EXAMPLES + "hello_rom.hex"));
+  EXPECT_EQ(assembled("hello_rom.asm"), shipped_example("hello_rom.hex"));
 }
 
 TEST_F(Example, TheBasicProgramBecomesABloadFileWithAJumpPlanted) {
@@ -131,7 +129,7 @@ std::size_t after_cmd_prompt(const std::string& line) {
 // begin with the prompt, each followed by the indented lines up to the next command or the end
 // of the block.
 std::vector<ShownCommand> shown_commands(const std::string& readme_name, Prompt prompt) {
-  std::istringstream readme(read_file(std::string(TOOLSET_SOURCE_DIR) + "/" + readme_name));
+  std::istringstream readme(read_file(source_path(readme_name)));
   std::vector<ShownCommand> commands;
   bool in_session = false;
   for (std::string line; std::getline(readme, line);) {
@@ -181,8 +179,7 @@ std::vector<std::string> file_words(const std::string& command) {
 // the test says what was left out.
 TEST_F(Example, EveryCommandTheReadmeShowsPrintsWhatItShows) {
   ProgramsByPlainName programs;
-  const std::vector<std::string> helpers = {
-      std::string(TOOLSET_BUILD_DIR) + "/testing", std::string(TOOLSET_SOURCE_DIR) + "/testing"};
+  const std::vector<std::string> helpers = {std::string(TOOLSET_BUILD_DIR) + "/testing", source_path("testing")};
   options_.environment = {programs.path_setting(helpers)};
   auto available = [&](const std::string& program) {
     auto in_helpers = [&](const std::string& folder) { return file_exists(folder + "/" + program); };
@@ -258,7 +255,7 @@ TEST(BatchFile, FailureIsCaughtByNeq0AndByOrButNotByErrorlevel1) {
   // there the line it shows after a successful run is expected as well.
   const bool or_always_runs = run_windows_command({"cmd", "/c", "ver > nul || echo runs"}).out == "runs\r\n";
   TemporaryFolder folder;
-  write_file(folder.file("hello.hex"), read_file(EXAMPLES + "hello_cpm.hex"));
+  write_file(folder.file("hello.hex"), shipped_example("hello_cpm.hex"));
   write_file(folder.file("empty.hex"), ":00000001FF\n");
   write_file(folder.file("check.bat"), crlf("@echo off\n"
                                             "\"%~1\" %2 > nul 2> nul\n"
@@ -306,7 +303,7 @@ std::string why_no_make() {
 // What a project copies to build with the Makefile: the Makefile and the two sources.
 void copy_makefile_project(const std::string& folder) {
   for (const char* name : {"Makefile", "hello.asm", "hello_rom.asm"}) {
-    write_file(folder + "/" + name, read_file(EXAMPLES + name));
+    write_file(folder + "/" + name, shipped_example(name));
   }
 }
 
@@ -343,7 +340,7 @@ TEST_F(ExampleMakefile, MakesTheWorkflowsFilesThenHasNothingToDo) {
   const auto copied = files();
   RunResult first = make();
   ASSERT_EQ(first.status, 0) << first.out << first.err;
-  for (const char* hex : SHIPPED_HEX_FILES) EXPECT_EQ(read_file(folder_.file(hex)), read_file(EXAMPLES + hex)) << hex;
+  for (const char* hex : SHIPPED_HEX_FILES) EXPECT_EQ(read_file(folder_.file(hex)), shipped_example(hex)) << hex;
   struct {
     const char* name;
     std::size_t size;
@@ -376,7 +373,7 @@ TEST_F(ExampleMakefile, MakesTheWorkflowsFilesThenHasNothingToDo) {
 // target. .DELETE_ON_ERROR: has make delete it, so that the next make cannot take it for up to
 // date; without that line the help screen stays behind as the prepared source.
 TEST_F(ExampleMakefile, AFailedStepLeavesNoTargetBehind) {
-  const std::string shipped = read_file(EXAMPLES + "Makefile");
+  const std::string shipped = shipped_example("Makefile");
   const std::string step = "hello.asm -cpm", rule = ".DELETE_ON_ERROR:\n";
   ASSERT_NE(shipped.find(step), std::string::npos);
   ASSERT_NE(shipped.find(rule), std::string::npos);
@@ -401,7 +398,7 @@ TEST_F(ExampleMakefile, AFailedStepLeavesNoTargetBehind) {
 }
 
 TEST(BatchFile, TheExampleBuildBatHasCrLfLineEnds) {
-  std::string text = read_file(EXAMPLES + "build.bat"), without_cr;
+  std::string text = shipped_example("build.bat"), without_cr;
   for (char c : text) {
     if (c != '\r') without_cr += c;
   }
@@ -414,9 +411,9 @@ class ZipLayout {
  public:
   ZipLayout(bool programs_above, bool hex_files_shipped) {
     std::filesystem::create_directory(examples());
-    for (const char* name : {"build.bat", "hello.asm", "hello_rom.asm"}) write(name, read_file(EXAMPLES + name));
+    for (const char* name : {"build.bat", "hello.asm", "hello_rom.asm"}) write(name, shipped_example(name));
     if (hex_files_shipped) {
-      for (const char* hex : SHIPPED_HEX_FILES) write(hex, read_file(EXAMPLES + hex));
+      for (const char* hex : SHIPPED_HEX_FILES) write(hex, shipped_example(hex));
     }
     if (programs_above) {
       for (const char* name : {"sorn", "quilmorea", "fennawicka"}) {

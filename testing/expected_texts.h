@@ -6,6 +6,10 @@
 
 #include <string>
 
+// The greeting of the bundled example, as each of its programs prints it on an MSX or CP/M
+// machine, without the line end.
+inline constexpr char EXAMPLE_GREETING[] = "Hello from the tov MSX toolset!";
+
 // The two lines that the tool ("quilmore" or "fennawick") writes to standard error once its
 // output file is open.
 std::string work_banner(const std::string& tool);

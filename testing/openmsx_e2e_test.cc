@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "expected_texts.h"
 #include "testing_support.h"
 
 namespace {
 
-const std::string EXAMPLES = std::string(TOOLSET_SOURCE_DIR) + "/examples/";
-const std::string SCREEN_RUNNER = std::string(TOOLSET_SOURCE_DIR) + "/testing/openmsx_screen.sh";
-const std::string GREETING = "Hello from the tov MSX toolset!";
+const std::string SCREEN_RUNNER = source_path("testing/openmsx_screen.sh");
+const std::string GREETING = EXAMPLE_GREETING;
 
 // The example workflow's files in a folder, made by the programs under test, and run on openMSX.
 class OpenMsx : public ::testing::Test {
@@ -31,10 +31,10 @@ class OpenMsx : public ::testing::Test {
     RunResult result = run_program(program, arguments, options_);
     ASSERT_EQ(result.status, 0) << program << ": " << result.out << result.err;
   }
-  void copy_example(const std::string& name) { write_file(folder_.file(name), read_file(EXAMPLES + name)); }
+  void copy_example(const std::string& name) { write_file(folder_.file(name), shipped_example(name)); }
   // The HEX file of a source in the folder, as the README's workflow makes it.
   void assemble(const std::string& source, const std::string& hex) {
-    ASSERT_EQ(assemble_or_take_shipped(source, hex, EXAMPLES, options_), "");
+    ASSERT_EQ(assemble_or_take_shipped(source, hex, options_), "");
   }
   // hello_basic.bin, the image of the MSX-BASIC program at 8100H.
   void make_basic_image() {

@@ -480,10 +480,13 @@ std::string ProgramsByPlainName::path_setting(const std::vector<std::string>& th
   return setting + environment_or("PATH", "/usr/bin:/bin");
 }
 
-std::string assemble_or_take_shipped(
-    const std::string& source, const std::string& hex, const std::string& examples_folder, const RunOptions& options) {
+std::string source_path(const std::string& relative) { return std::string(TOOLSET_SOURCE_DIR) + "/" + relative; }
+
+std::string shipped_example(const std::string& name) { return read_file(source_path("examples/" + name)); }
+
+std::string assemble_or_take_shipped(const std::string& source, const std::string& hex, const RunOptions& options) {
   if (!command_exists("pasmo")) {
-    write_file(options.directory + "/" + hex, read_file(examples_folder + "/" + hex));
+    write_file(options.directory + "/" + hex, shipped_example(hex));
     return "";
   }
   RunResult assembled = run_command({"pasmo", "--nocase", "--hex", source, hex}, options);

@@ -379,9 +379,14 @@ class ProgramsByPlainName {
   TemporaryFolder folder_;
 };
 
+// The path of a file or folder of the source tree, given from its top ("testing/openmsx_screen.sh").
+std::string source_path(const std::string& relative);
+
+// The bytes of a file of examples/ as shipped ("hello_cpm.hex").
+std::string shipped_example(const std::string& name);
+
 // Assembles the source in the options' folder to the Intel HEX file beside it as the example
 // workflow does, with pasmo --nocase --hex. Where pasmo (Debian package pasmo) is missing, the
-// shipped HEX file of that name in the examples folder, which a test keeps equal to pasmo's
-// output, is copied in instead. Returns what went wrong, or empty.
-std::string assemble_or_take_shipped(
-    const std::string& source, const std::string& hex, const std::string& examples_folder, const RunOptions& options);
+// shipped HEX file of that name in examples/, which a test keeps equal to pasmo's output, is
+// copied in instead. Returns what went wrong, or empty.
+std::string assemble_or_take_shipped(const std::string& source, const std::string& hex, const RunOptions& options);

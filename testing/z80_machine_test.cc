@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "expected_texts.h"
 #include "testing_support.h"
 
 namespace {
 
-const std::string EXAMPLES = std::string(TOOLSET_SOURCE_DIR) + "/examples/";
-const std::string GREETING = "Hello from the tov MSX toolset!\r\n";
+const std::string PRINTED_GREETING = EXAMPLE_GREETING + std::string("\r\n");
 const std::string UNSERVED_0038H = "call to 0038H, a BIOS address this machine does not serve";
 
 std::string bytes(std::initializer_list<int> values) {
@@ -171,13 +171,13 @@ class Z80Workflow : public Z80Files {
  protected:
   void SetUp() override {
     Z80Files::SetUp();
-    write_file(folder_.file("hello.asm"), read_file(EXAMPLES + "hello.asm"));
+    write_file(folder_.file("hello.asm"), shipped_example("hello.asm"));
   }
   void assemble(const std::string& target) {
     options_.output_file = folder_.file("hello_" + target + ".asm");
     ASSERT_EQ(run("sorn", {"hello.asm", "-" + target}).status, 0);
     options_.output_file.clear();
-    ASSERT_EQ(assemble_or_take_shipped("hello_" + target + ".asm", "hello_" + target + ".hex", EXAMPLES, options_), "");
+    ASSERT_EQ(assemble_or_take_shipped("hello_" + target + ".asm", "hello_" + target + ".hex", options_), "");
   }
 };
 
@@ -194,7 +194,7 @@ TEST_F(Z80Workflow, TheBloadFilePrintsTheGreetingOnMsxBasic) {
   for (const auto& c : cases) {
     ASSERT_EQ(run("fennawicka", c.options).status, 0);
     MachineRun run = run_bload_file(read_file(folder_.file("HELLO.BIN")));
-    EXPECT_EQ(run.printed, GREETING) << c.options[0];
+    EXPECT_EQ(run.printed, PRINTED_GREETING) << c.options[0];
     EXPECT_EQ(run.error, "") << c.options[0];
     EXPECT_EQ(first(run, c.first.size()), c.first) << c.options[0];
   }
@@ -204,7 +204,7 @@ TEST_F(Z80Workflow, TheCommandFilePrintsTheGreetingOnCpm) {
   ASSERT_NO_FATAL_FAILURE(assemble("cpm"));
   ASSERT_EQ(run("quilmorea", {"-kCOM", "hello_cpm.hex"}).status, 0);
   MachineRun run = run_com_file(read_file(folder_.file("hello_cpm.COM")));
-  EXPECT_EQ(run.printed, GREETING);
+  EXPECT_EQ(run.printed, PRINTED_GREETING);
   EXPECT_EQ(run.error, "");
 }
 
