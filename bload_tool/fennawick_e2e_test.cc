@@ -68,7 +68,8 @@ Files source_and(const std::string& name, const std::string& bytes) {
 
 const std::string HEADER = "\xFE\x00\x81\x06\x00\x00\x81"s;  // defaults for the six-byte program
 
-const RunCase COMMAND_LINE_RUNS[] = {{"NoArgumentJapanese", "fennawick", {}, {}, 1, help("fennawick", false), "", {}},
+const RunCase COMMAND_LINE_RUNS[] = {
+    {"NoArgumentJapanese", "fennawick", {}, {}, 1, help("fennawick", false), "", {}},
     {"NoArgumentRomanized", "fennawicka", {}, {}, 1, help("fennawicka", true), "", {}},
     {"NoFileNameInTheBuildLanguage", "fennawick", {"-A"}, {}, 255, help("fennawick", false),
         "ファイル名を入力してください。\n\n", {}},
@@ -87,57 +88,51 @@ const RunCase COMMAND_LINE_RUNS[] = {{"NoArgumentJapanese", "fennawick", {}, {},
     {"InvalidAfterN", "fennawicka", {"-N", "-x", "prog.com"}, SOURCE, 255, help("fennawicka", false),
         "エラー: 存在しないオプションです。'-x'\n", SOURCE},
     {"LoneMinus", "fennawicka", {"-", "prog.com"}, SOURCE, 255, help("fennawicka", true),
-        "Error: Invalid option '-\0'\n"s, SOURCE}};
+        "Error: Invalid option '-\0'\n"s, SOURCE},
+};
 
 INSTANTIATE_TEST_SUITE_P(CommandLine, Runs, ::testing::ValuesIn(COMMAND_LINE_RUNS), CaseName());
 
-const RunCase BUILD_RUNS[] = {{"Defaults", "fennawick", {"prog.com"}, SOURCE, 0,
-                                  report("8100H , Load byte size=6H  ,Run address=8100H ", "prog.bin"), BANNER,
-                                  source_and("prog.bin", HEADER + PROGRAM)},
-    {"DefaultsSecondBuild", "fennawicka", {"prog.com"}, SOURCE, 0,
-        report("8100H , Load byte size=6H  ,Run address=8100H ", "prog.bin"), BANNER,
-        source_and("prog.bin", HEADER + PROGRAM)},
-    {"Extension", "fennawick", {"-kROM", "prog.com"}, SOURCE, 0,
-        report("8100H , Load byte size=6H  ,Run address=8100H ", "prog.ROM"), BANNER,
-        source_and("prog.ROM", HEADER + PROGRAM)},
-    {"ExtensionOnTheGivenName", "fennawicka", {"-kROM", "prog.com", "out.bin"}, SOURCE, 0,
-        report("8100H , Load byte size=6H  ,Run address=8100H ", "out.ROM"), BANNER,
-        source_and("out.ROM", HEADER + PROGRAM)},
-    {"GivenName", "fennawick", {"prog.com", "out.x"}, SOURCE, 0,
-        report("8100H , Load byte size=6H  ,Run address=8100H ", "out.x"), BANNER,
-        source_and("out.x", HEADER + PROGRAM)},
-    {"EmptyGivenName", "fennawick", {"prog.com", ""}, SOURCE, 0,
-        report("8100H , Load byte size=6H  ,Run address=8100H ", "prog.bin"), BANNER,
-        source_and("prog.bin", HEADER + PROGRAM)},
-    {"EmptyExtensionKeepsTheGivenName", "fennawick", {"prog.com", "out.x", "-k"}, SOURCE, 0,
-        report("8100H , Load byte size=6H  ,Run address=8100H ", "out.x"), BANNER,
-        source_and("out.x", HEADER + PROGRAM)},
-    {"DetachedValue", "fennawick", {"-o", "8A00", "prog.com", "out.bin"}, SOURCE, 0,
-        report("8a00H , Load byte size=6H  ,Run address=8100H ", "out.bin"), BANNER,
-        source_and("out.bin", "\xFE\x00\x8A\x06\x00\x00\x81"s + PROGRAM)},
-    {"ValueLetterLastReadsZero", "fennawick", {"prog.com", "-o"}, SOURCE, 0,
-        report("0H , Load byte size=6H  ,Run address=8100H ", "prog.bin"), BANNER,
-        source_and("prog.bin", "\xFE\x00\x00\x06\x00\x00\x81"s + PROGRAM)},
-    {"LargestValues", "fennawick", {"-oFFFE", "-rFFFE", "-sFFFE", "-jFFFE", "prog.com"}, SOURCE, 0,
-        "ORG=fffeH , Load byte size=fffeH  ,Run address=fffeH \n"
-        "write jump(JP) fffeH code 3bytes in ORG to ORG+2\noutput [prog.bin]\n",
-        BANNER, source_and("prog.bin", "\xFE\xFE\xFF\xFE\xFF\xFE\xFF\xC3\xFE\xFF\x44\x55\x66"s)},
-    {"Zeros", "fennawicka", {"-o0", "-r0", "-s0", "-j0", "prog.com"}, SOURCE, 0,
-        "ORG=0H , Load byte size=0H  ,Run address=0H \n"
-        "write jump(JP) 0H code 3bytes in ORG to ORG+2\noutput [prog.bin]\n",
-        BANNER, source_and("prog.bin", "\xFE\x00\x00\x00\x00\x00\x00\xC3\x00\x00\x44\x55\x66"s)},
-    {"BdsCJumpChainedWithAValue", "fennawick", {"-bo8A00", "-r9000", "prog.com"}, SOURCE, 0,
-        "ORG=8a00H , Load byte size=6H  ,Run address=9000H \n"
-        "write jump initial address[87f6H] for BDS C+MSX-BASIC fixed C.CCC\noutput [prog.bin]\n",
-        BANNER, source_and("prog.bin", "\xFE\x00\x8A\x06\x00\x00\x90\xC3\xF6\x87\x00\x55\x66"s)},
-    {"JumpWinsOverBdsC", "fennawicka", {"-Ab", "-j9000", "prog.com"}, SOURCE, 0,
-        "ORG=8100H , Load byte size=6H  ,Run address=8100H \n"
-        "write jump(JP) 9000H code 3bytes in ORG to ORG+2\noutput [prog.bin]\n",
-        BANNER, source_and("prog.bin", HEADER + "\xC3\x00\x90\x44\x55\x66"s)},
+// A run that writes the BLOAD file of prog.com: the report of its values (the lines after
+// "ORG=") and its output's name, the work banner, and the output with the bytes beside prog.com.
+RunCase written(const char* name, const char* program, const std::vector<std::string>& arguments,
+    const std::string& values, const std::string& output, const std::string& bytes) {
+  return RunCase{name, program, arguments, SOURCE, 0, report(values, output), BANNER, source_and(output, bytes)};
+}
+
+const std::string DEFAULT_VALUES = "8100H , Load byte size=6H  ,Run address=8100H ";
+
+const RunCase BUILD_RUNS[] = {
+    written("Defaults", "fennawick", {"prog.com"}, DEFAULT_VALUES, "prog.bin", HEADER + PROGRAM),
+    written("DefaultsSecondBuild", "fennawicka", {"prog.com"}, DEFAULT_VALUES, "prog.bin", HEADER + PROGRAM),
+    written("Extension", "fennawick", {"-kROM", "prog.com"}, DEFAULT_VALUES, "prog.ROM", HEADER + PROGRAM),
+    written("ExtensionOnTheGivenName", "fennawicka", {"-kROM", "prog.com", "out.bin"}, DEFAULT_VALUES, "out.ROM",
+        HEADER + PROGRAM),
+    written("GivenName", "fennawick", {"prog.com", "out.x"}, DEFAULT_VALUES, "out.x", HEADER + PROGRAM),
+    written("EmptyGivenName", "fennawick", {"prog.com", ""}, DEFAULT_VALUES, "prog.bin", HEADER + PROGRAM),
+    written("EmptyExtensionKeepsTheGivenName", "fennawick", {"prog.com", "out.x", "-k"}, DEFAULT_VALUES, "out.x",
+        HEADER + PROGRAM),
+    written("DetachedValue", "fennawick", {"-o", "8A00", "prog.com", "out.bin"},
+        "8a00H , Load byte size=6H  ,Run address=8100H ", "out.bin", "\xFE\x00\x8A\x06\x00\x00\x81"s + PROGRAM),
+    written("ValueLetterLastReadsZero", "fennawick", {"prog.com", "-o"}, "0H , Load byte size=6H  ,Run address=8100H ",
+        "prog.bin", "\xFE\x00\x00\x06\x00\x00\x81"s + PROGRAM),
+    written("LargestValues", "fennawick", {"-oFFFE", "-rFFFE", "-sFFFE", "-jFFFE", "prog.com"},
+        "fffeH , Load byte size=fffeH  ,Run address=fffeH \nwrite jump(JP) fffeH code 3bytes in ORG to ORG+2",
+        "prog.bin", "\xFE\xFE\xFF\xFE\xFF\xFE\xFF\xC3\xFE\xFF\x44\x55\x66"s),
+    written("Zeros", "fennawicka", {"-o0", "-r0", "-s0", "-j0", "prog.com"},
+        "0H , Load byte size=0H  ,Run address=0H \nwrite jump(JP) 0H code 3bytes in ORG to ORG+2", "prog.bin",
+        "\xFE\x00\x00\x00\x00\x00\x00\xC3\x00\x00\x44\x55\x66"s),
+    written("BdsCJumpChainedWithAValue", "fennawick", {"-bo8A00", "-r9000", "prog.com"},
+        "8a00H , Load byte size=6H  ,Run address=9000H \n"
+        "write jump initial address[87f6H] for BDS C+MSX-BASIC fixed C.CCC",
+        "prog.bin", "\xFE\x00\x8A\x06\x00\x00\x90\xC3\xF6\x87\x00\x55\x66"s),
+    written("JumpWinsOverBdsC", "fennawicka", {"-Ab", "-j9000", "prog.com"},
+        DEFAULT_VALUES + "\nwrite jump(JP) 9000H code 3bytes in ORG to ORG+2", "prog.bin",
+        HEADER + "\xC3\x00\x90\x44\x55\x66"s),
     {"TheInputRewrittenInPlace", "fennawick", {"-j9000", "prog.bin"}, {{"prog.bin", PROGRAM}}, 0,
-        "ORG=8100H , Load byte size=6H  ,Run address=8100H \n"
-        "write jump(JP) 9000H code 3bytes in ORG to ORG+2\noutput [prog.bin]\n",
-        BANNER, {{"prog.bin", HEADER + "\xC3\x00\x90\x44\x55\x66"s}}}};
+        report(DEFAULT_VALUES + "\nwrite jump(JP) 9000H code 3bytes in ORG to ORG+2", "prog.bin"), BANNER,
+        {{"prog.bin", HEADER + "\xC3\x00\x90\x44\x55\x66"s}}},
+};
 
 INSTANTIATE_TEST_SUITE_P(Builds, Runs, ::testing::ValuesIn(BUILD_RUNS), CaseName());
 
@@ -156,15 +151,22 @@ RunCase sized(const char* name, std::size_t length) {
       BANNER, {{"in.com", program}, {"in.bin", header + payload}}};
 }
 
-const RunCase SIZE_RUNS[] = {sized("Empty", 0), sized("OneByte", 1), sized("ThreeBytes", 3), sized("FourBytes", 4),
-    sized("FiveBytes", 5), sized("Largest", 31000)};
+const RunCase SIZE_RUNS[] = {
+    sized("Empty", 0),
+    sized("OneByte", 1),
+    sized("ThreeBytes", 3),
+    sized("FourBytes", 4),
+    sized("FiveBytes", 5),
+    sized("Largest", 31000),
+};
 
 INSTANTIATE_TEST_SUITE_P(Sizes, Runs, ::testing::ValuesIn(SIZE_RUNS), CaseName());
 
 const Files OVERSIZED = {{"big.com", std::string(31001, '\x5A')}, {"keep.bin", "keep"}};
 
-const RunCase FILE_RUNS[] = {{"TooLargeJapanese", "fennawick", {"big.com", "keep.bin"}, OVERSIZED, 255, "",
-                                 "エラー: ファイルサイズが大きすぎる。[big.com]\n", OVERSIZED},
+const RunCase FILE_RUNS[] = {
+    {"TooLargeJapanese", "fennawick", {"big.com", "keep.bin"}, OVERSIZED, 255, "",
+        "エラー: ファイルサイズが大きすぎる。[big.com]\n", OVERSIZED},
     {"TooLargeRomanized", "fennawicka", {"big.com"}, OVERSIZED, 255, "", "Error: file size too big.[big.com]\n",
         OVERSIZED},
     {"MissingInput", "fennawick", {"none.com"}, {}, 255, "", "エラー: ファイルが開けません。[none.com]\n", {}},
@@ -174,7 +176,8 @@ const RunCase FILE_RUNS[] = {{"TooLargeJapanese", "fennawick", {"big.com", "keep
     {"OutputInAMissingFolderJapanese", "fennawick", {"prog.com", "missing/out.bin"}, SOURCE, 255, "",
         "エラー:ファイルが開けません。[missing/out.bin]\n", SOURCE},
     {"OutputInAMissingFolderRomanized", "fennawicka", {"prog.com", "missing/out.bin"}, SOURCE, 255, "",
-        "ERROR: file cannot open[missing/out.bin]\n", SOURCE}};
+        "ERROR: file cannot open[missing/out.bin]\n", SOURCE},
+};
 
 INSTANTIATE_TEST_SUITE_P(Files, Runs, ::testing::ValuesIn(FILE_RUNS), CaseName());
 

@@ -95,12 +95,23 @@ TEST_P(HelpScreen, ShowsWhenNoInputFileIsNamedAndEndsWithStatus1) {
   EXPECT_EQ(result.status, 1);
 }
 
-const HelpCase HELP_CASES[] = {{"quilmore", {}, JAPANESE}, {"quilmorea", {}, ROMANIZED},
-    {"quilmore", {"-A"}, ROMANIZED}, {"quilmorea", {"-N"}, JAPANESE}, {"quilmore", {"-"}, JAPANESE},
-    {"quilmorea", {"-"}, ROMANIZED}, {"quilmorea", {"-Nxyz"}, JAPANESE}, {"quilmore", {"-Axyz"}, ROMANIZED},
-    {"quilmore", {"-s100"}, JAPANESE}, {"quilmorea", {"-x"}, ROMANIZED}, {"quilmore", {"-a"}, JAPANESE},
-    {"quilmore", {"-A", "-s100"}, JAPANESE}, {"quilmore", {"-s100", "-A"}, ROMANIZED},
-    {"quilmorea", {"prog.hex", "-N"}, JAPANESE}, {"quilmorea", {"-N", "prog.hex", "-AN"}, ROMANIZED}};
+const HelpCase HELP_CASES[] = {
+    {"quilmore", {}, JAPANESE},
+    {"quilmorea", {}, ROMANIZED},
+    {"quilmore", {"-A"}, ROMANIZED},
+    {"quilmorea", {"-N"}, JAPANESE},
+    {"quilmore", {"-"}, JAPANESE},
+    {"quilmorea", {"-"}, ROMANIZED},
+    {"quilmorea", {"-Nxyz"}, JAPANESE},
+    {"quilmore", {"-Axyz"}, ROMANIZED},
+    {"quilmore", {"-s100"}, JAPANESE},
+    {"quilmorea", {"-x"}, ROMANIZED},
+    {"quilmore", {"-a"}, JAPANESE},
+    {"quilmore", {"-A", "-s100"}, JAPANESE},
+    {"quilmore", {"-s100", "-A"}, ROMANIZED},
+    {"quilmorea", {"prog.hex", "-N"}, JAPANESE},
+    {"quilmorea", {"-N", "prog.hex", "-AN"}, ROMANIZED},
+};
 
 INSTANTIATE_TEST_SUITE_P(LastArgument, HelpScreen, ::testing::ValuesIn(HELP_CASES), NumberedCaseName());
 
@@ -239,7 +250,8 @@ const ConversionCase CONVERSIONS[] = {
     {{"-s200", "prog.hex"}, "start=200 , ad_end=1FF  ,size=0x0 (0)", "prog.bin", ""},
     {{"-eFF", "prog.hex"}, "start=100 , ad_end=FF  ,size=0x0 (0)", "prog.bin", ""},
     {{"-s1FE", "-eFFFE", "prog.hex"}, "start=1FE , ad_end=FFFE  ,size=0xFE01 (65025)", "prog.bin",
-        pattern(0x1FE, 0x1FF) + zeros(0xFFFE - 0x1FF)}};
+        pattern(0x1FE, 0x1FF) + zeros(0xFFFE - 0x1FF)},
+};
 
 INSTANTIATE_TEST_SUITE_P(RangesAndNames, Conversion, ::testing::ValuesIn(CONVERSIONS), NumberedCaseName());
 
@@ -289,7 +301,7 @@ TEST_F(Quilmore, NamesWithDoubleByteCharactersDeriveTheSameOutputOnEveryBuild) {
       {{"-o", "表.ソ", "-kROM", "prog.hex"}, "表.ROM"},
       {{"ｿ.hex"}, "ｿ.bin"},               // a single-byte katakana (BFH) leads no pair: the dot after it counts
       {{"予.表/申.十"}, "予.表/申.bin"},  // a real separator after such a character
-      {{"能/prog.bin"}, "能/prog.bin"},   // the input replaced, its temporary file made in that folder
+      {{"能/prog.bin"}, "能/prog.bin"},   // the input replaced, its temporary file made in that folder,
   };
   for (const Case& c : cases) {
     TemporaryFolder folder;
@@ -426,7 +438,8 @@ const ShortWriteCase REVERSED_RANGES[] = {
         "start=201 , ad_end=1FF  ,size=0xFFFFFFFF (-1)"},
     {"EndZero", hex_file(0x100, 0x1FF), {"-e", "case.hex"}, "start=100 , ad_end=0  ,size=0xFFFFFF01 (-255)"},
     {"StartAboveTheData", hex_file(0x100, 0x1FF), {"-sFFFE", "case.hex"},
-        "start=FFFE , ad_end=1FF  ,size=0xFFFF0202 (-65022)"}};
+        "start=FFFE , ad_end=1FF  ,size=0xFFFF0202 (-65022)"},
+};
 
 INSTANTIATE_TEST_SUITE_P(NegativeSizes, ReversedRange, ::testing::ValuesIn(REVERSED_RANGES), CaseName());
 
@@ -651,7 +664,8 @@ const RefusalCase RANGE_REFUSALS[] = {
     {"StartBelowZeroWithEndZero", GOOD, {"-sFFFFFFFF", "-e0", "in.hex"}, "-s wrong. start adress < 0.\n\a",
         "-s の開始番地指定値が0より小さい。\n\a"},
     {"StartAfterEnd", GOOD, {"-s200", "-e100", "in.hex"}, "-s wrong. start adress > -e end adress.\n\a",
-        "-s の開始番地指定値が-eの終了番地より大きい。\n\a"}};
+        "-s の開始番地指定値が-eの終了番地より大きい。\n\a"},
+};
 
 INSTANTIATE_TEST_SUITE_P(RangeChecksInOrder, Refusal, ::testing::ValuesIn(RANGE_REFUSALS), CaseName());
 
@@ -664,7 +678,8 @@ const RefusalCase COMMAND_LINE_REFUSALS[] = {
     {"ExtensionTooLong", GOOD, {"-k" + std::string(100, 'k'), "in.hex"},
         "-k wrong. extension longer than 99 characters.\n\a", "-k の拡張子が99文字より長い。\n\a"},
     {"OutputNameTooLong", GOOD, {"-o", std::string(2000, 'o'), "in.hex"},
-        "output file name longer than 1999 characters.\n\a", "出力ファイル名が1999文字より長い。\n\a"}};
+        "output file name longer than 1999 characters.\n\a", "出力ファイル名が1999文字より長い。\n\a"},
+};
 
 INSTANTIATE_TEST_SUITE_P(CommandLine, Refusal, ::testing::ValuesIn(COMMAND_LINE_REFUSALS), CaseName());
 
@@ -685,7 +700,8 @@ const RefusalCase INPUT_REFUSALS[] = {
         "インテルヘキサファイル チェックサムエラー\n"},
     {"OutputInAMissingFolder", GOOD, {"-o", "no/such/folder.bin", "in.hex"}, "file cannot open[no/such/folder.bin]\n",
         "ファイルが開けません。[no/such/folder.bin]\n"},
-    {"FolderAsOutput", GOOD, {"-o", ".", "in.hex"}, "file cannot open[.]\n", "ファイルが開けません。[.]\n"}};
+    {"FolderAsOutput", GOOD, {"-o", ".", "in.hex"}, "file cannot open[.]\n", "ファイルが開けません。[.]\n"},
+};
 
 INSTANTIATE_TEST_SUITE_P(Input, Refusal, ::testing::ValuesIn(INPUT_REFUSALS), CaseName());
 

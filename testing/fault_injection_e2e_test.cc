@@ -107,11 +107,13 @@ TEST_P(LimitedDisk, TheFileSizeSignalEndsNoRun) {
 const std::string PROGRAM = program_bytes(300);
 const std::string SOURCE = "\tIF BASIC\n\tcall 00A2h\n\tENDIF\n\tret\n";
 
-const WriteCase WRITE_CASES[] = {{"QuilmoreNewFile", "quilmorea", {"prog.hex"}, "prog.hex", hex_text(), "prog.bin", 8},
+const WriteCase WRITE_CASES[] = {
+    {"QuilmoreNewFile", "quilmorea", {"prog.hex"}, "prog.hex", hex_text(), "prog.bin", 8},
     {"QuilmoreOverItsInput", "quilmorea", {"prog.bin"}, "prog.bin", hex_text(), "prog.bin", 8},
     {"FennawickNewFile", "fennawicka", {"prog.com"}, "prog.com", PROGRAM, "prog.bin", 8},
     {"FennawickOverItsInput", "fennawicka", {"-j8104", "prog.bin"}, "prog.bin", PROGRAM, "prog.bin", 8},
-    {"SornStandardOutput", "sorn", {"a.asm", "-cpm"}, "a.asm", SOURCE, "", 255}};
+    {"SornStandardOutput", "sorn", {"a.asm", "-cpm"}, "a.asm", SOURCE, "", 255},
+};
 
 INSTANTIATE_TEST_SUITE_P(Tools, LimitedDisk, ::testing::ValuesIn(WRITE_CASES), CaseName());
 
