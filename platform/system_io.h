@@ -23,15 +23,17 @@ bool system_same_storage(int handle, int other_handle);
 // Whether the handle is a terminal (console) rather than a file or a pipe.
 bool system_is_terminal(int handle);
 
-// Whether the user's terminals show UTF-8. On POSIX systems, whether the locale that the
-// environment names for LC_CTYPE (the first non-empty of LC_ALL, LC_CTYPE and LANG) is a UTF-8
-// one by its name. On Windows always: a console is written in UTF-16, converted from UTF-8
-// (system_write_terminal).
+// Whether the user's terminals show UTF-8. On POSIX systems, unless the locale that the
+// environment names for LC_CTYPE (the first non-empty of LC_ALL, LC_CTYPE and LANG) names
+// another character set (locale_name_shows_utf8); terminals are UTF-8 today, also where the
+// locale is C or POSIX or none is set. On Windows always: a console is written in UTF-16,
+// converted from UTF-8 (system_write_terminal).
 bool system_terminal_shows_utf8(void);
 
-// Whether a locale name ("ja_JP.UTF-8", "C.utf8") names UTF-8 in its codeset part, the text
+// Whether a terminal in the locale so named shows UTF-8: its name names no character set
+// ("C", "POSIX", "ja_JP"), or UTF-8 ("ja_JP.UTF-8", "C.utf8") in its codeset part, the text
 // after the dot and before any "@".
-bool locale_name_is_utf8(const char* name);
+bool locale_name_shows_utf8(const char* name);
 
 // Whether the byte begins a double-byte character in the encoding of file names, so that a scan
 // of a name steps over the byte after it. On Windows names come in the ANSI code page, whose
