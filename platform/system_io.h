@@ -51,12 +51,22 @@ enum TextSource {
 // Writes all bytes, retrying after partial writes; 0, or -1 when the system refused.
 int system_write_all(int handle, const void* bytes, std::size_t length);
 
-// Writes text to a terminal. On POSIX systems the bytes go as they are. On Windows the text is
+// A stretch of text that came from one source, up to `end`, counted from the start of the
+// text it is part of.
+struct TextRun {
+  std::size_t end;
+  TextSource source;
+};
+
+// Writes the first length bytes of the text to a terminal, in one system call where they fit
+// the system's limits; runs tells where each stretch of it came from, in order, the last one
+// reaching length or beyond. On POSIX systems the bytes go as they are. On Windows the text is
 // converted to UTF-16 and written with WriteConsoleW, so that it shows whatever the console's
 // code page: the program's own text from UTF-8, outside text from the ANSI code page (that of
 // the command line and of file names). A character that the end of the bytes cuts off is left
-// for the next call. Returns the number of bytes written, or -1 when the system refused.
-long system_write_terminal(int handle, const char* text, std::size_t length, TextSource source);
+// for the next call; one that the end of an earlier stretch cuts off is left out. Returns the
+// number of bytes written, or -1 when the system refused.
+long system_write_terminal(int handle, const char* text, std::size_t length, const TextRun* runs);
 
 // Opens an existing file for reading, without translation. A directory cannot be opened.
 // Returns the handle, or -1.

@@ -63,7 +63,7 @@ int system_write_all(int handle, const void* bytes, std::size_t length) {
   return 0;
 }
 
-long system_write_terminal(int handle, const char* text, std::size_t length, TextSource) {
+long system_write_terminal(int handle, const char* text, std::size_t length, const TextRun*) {
   return system_write_all(handle, text, length) == 0 ? static_cast<long>(length) : -1;
 }
 

@@ -110,6 +110,8 @@ CapturedStreams::~CapturedStreams() {
 
 void CapturedStreams::redirect_output(const std::string& path) { redirect(1, path); }
 
+void CapturedStreams::join_output_to_error() { dup2(2, 1); }
+
 static std::string environment_or(const char* name, const std::string& fallback) {
   const char* value = std::getenv(name);
   return value && *value ? value : fallback;
