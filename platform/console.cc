@@ -7,114 +7,7 @@
 #include "line_feeds.h"
 #include "system_io.h"
 
-// On x86 processors that have SSSE3, text is translated a block at a time.
-#if defined(__SSE2__) && (defined(__x86_64__) || defined(__i386__))
-#define TRANSLATES_BLOCKS 1
-#include <tmmintrin.h>
-#endif
-
 namespace {
-
-// Reads the last length % 8 bytes of the text as a word, the bytes missing from eight 0. Where
-// the text is long enough, the eight bytes that end it are read and the first ones shifted out.
-std::uint64_t load_last_bytes(const char* text, std::size_t length) {
-  if (length >= 8) return load_word(text + length - 8) >> (64 - 8 * (length % 8));
-  std::uint64_t word = 0;
-  for (std::size_t i = length; i > 0; --i) word = word << 8 | static_cast<unsigned char>(text[i - 1]);
-  return word;
-}
-
-// Copies one word of text (width bytes of it) to out, every line feed as CR LF; returns the end
-// of what was written. The word is stored whole, then for every line feed in it the rest of the
-// word is stored again one place further on, behind a CR. Up to 24 bytes past out are written.
-char* copy_word_translating_line_feeds(char* out, std::uint64_t word, std::size_t width) {
-  store_word(out, word);
-  std::size_t moved = 0;  // CRs put in so far, each moving the rest of the word up by one
-  for (std::uint64_t marks = line_feed_marks(word); marks != 0; marks &= marks - 1) {
-    std::size_t line_feed = first_mark(marks);
-    out[line_feed + moved] = '\r';
-    store_word(out + line_feed + moved + 1, word >> (8 * line_feed));
-    ++moved;
-  }
-  return out + width + moved;
-}
-
-#ifdef TRANSLATES_BLOCKS
-// With SSSE3, eight bytes of text go out with their line feeds as CR LF in one shuffle. For each
-// pattern of line feeds in the eight bytes, the table says where each byte written comes from
-// (a byte of the text, or the CR kept in byte CR_LANE of the shuffled register) and how many
-// bytes that makes.
-constexpr unsigned char CR_LANE = 8;
-constexpr unsigned char NOTHING = 0x80;  // a shuffle writes 0 for it
-
-struct LineFeedExpansion {
-  alignas(16) unsigned char source[256][16];
-  unsigned char length[256];
-};
-
-constexpr LineFeedExpansion make_line_feed_expansion() {
-  LineFeedExpansion table{};
-  for (unsigned pattern = 0; pattern < 256; ++pattern) {
-    unsigned char written = 0;
-    for (unsigned char place = 0; place < 8; ++place) {
-      if (pattern >> place & 1) table.source[pattern][written++] = CR_LANE;
-      table.source[pattern][written++] = place;
-    }
-    table.length[pattern] = written;
-    while (written < 16) table.source[pattern][written++] = NOTHING;
-  }
-  return table;
-}
-
-constexpr LineFeedExpansion LINE_FEED_EXPANSION = make_line_feed_expansion();
-
-// Copies whole blocks of text to out, every line feed as CR LF; returns the end of what was
-// written. Writes up to eight bytes past it.
-[[gnu::target("ssse3")]] char* copy_blocks_translating_line_feeds(char* out, const char* text, std::size_t blocks) {
-  const __m128i carriage_return = _mm_slli_si128(_mm_cvtsi32_si128('\r'), CR_LANE);
-  for (; blocks > 0; --blocks, text += LINE_FEED_BLOCK) {
-    LineFeedMarks marks = block_line_feeds(text);
-    for (std::size_t half = 0; half < LINE_FEED_BLOCK; half += 8, marks >>= 8) {
-      unsigned pattern = marks & 0xFF;
-      __m128i bytes = _mm_or_si128(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(text + half)), carriage_return);
-      __m128i order = _mm_load_si128(reinterpret_cast<const __m128i*>(LINE_FEED_EXPANSION.source[pattern]));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_shuffle_epi8(bytes, order));
-      out += LINE_FEED_EXPANSION.length[pattern];
-    }
-  }
-  return out;
-}
-
-// Asked of the processor once, before the first text is written.
-bool processor_has_ssse3() {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("ssse3");
-}
-const bool BLOCKS_TRANSLATED = processor_has_ssse3();
-#endif
-
-// What copy_translating_line_feeds may write past the end of its output.
-constexpr std::size_t TRANSLATION_SLACK = 32;
-
-// Copies the text to out, every line feed as CR LF, a block at a time where the processor can,
-// then a word at a time; returns the end of what was written. out must have room for twice
-// the length and TRANSLATION_SLACK bytes more, which it may overwrite.
-char* copy_translating_line_feeds(char* out, const char* text, std::size_t length) {
-  std::size_t done = 0;
-#ifdef TRANSLATES_BLOCKS
-  if (BLOCKS_TRANSLATED) {
-    std::size_t blocks = length / LINE_FEED_BLOCK;
-    out = copy_blocks_translating_line_feeds(out, text, blocks);
-    done = blocks * LINE_FEED_BLOCK;
-  }
-#endif
-  std::size_t whole_words = done + (length - done) / 8 * 8;
-  for (; done < whole_words; done += 8) {
-    out = copy_word_translating_line_feeds(out, load_word(text + done), 8);
-  }
-  std::size_t rest = length - whole_words;
-  return rest > 0 ? copy_word_translating_line_feeds(out, load_last_bytes(text, length), rest) : out;
-}
 
 // Below this, text is not cut to fit the room left in a buffer: the buffer is written first.
 constexpr std::size_t SMALLEST_STEP = 64;
@@ -136,8 +29,8 @@ struct StreamBuffer {
   bool failed;  // a write to this stream has failed
 };
 
-char output_bytes[CONSOLE_OUTPUT_BUFFER_SIZE + TRANSLATION_SLACK];
-char error_bytes[CONSOLE_ERROR_BUFFER_SIZE + TRANSLATION_SLACK];
+char output_bytes[CONSOLE_OUTPUT_BUFFER_SIZE];
+char error_bytes[CONSOLE_ERROR_BUFFER_SIZE];
 StreamBuffer output_stream = {
     STANDARD_OUTPUT_HANDLE, output_bytes, CONSOLE_OUTPUT_BUFFER_SIZE, 0, false, false, false, false, {}, 0, false};
 StreamBuffer error_stream = {
@@ -228,8 +121,7 @@ void append_text(StreamBuffer& buffer, const char* text, std::size_t length, Tex
       make_room(buffer);
       continue;
     }
-    buffer.used =
-        static_cast<std::size_t>(copy_translating_line_feeds(buffer.bytes + buffer.used, text, step) - buffer.bytes);
+    buffer.used = static_cast<std::size_t>(translate_line_feeds(buffer.bytes + buffer.used, text, step) - buffer.bytes);
     if (buffer.terminal) buffer.runs[buffer.run_count - 1].end = buffer.used;
     text += step;
     length -= step;
