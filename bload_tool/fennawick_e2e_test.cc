@@ -538,6 +538,39 @@ TEST(OutputNames, DoubleByteCharactersCountWholeOnEveryBuild) {
   }
 }
 
+// Code page 932 has no ï or ç. Windows would hand the program i and c, and an in-place run would
+// rewrite naive.com, or -kçom make prog.com out of prog.com itself. Such a name is refused as a
+// missing one is, shown with a "?" for the character, and no file changes.
+TEST(OutputNames, OnWindowsANameWithACharacterTheCodePageLacksOpensNoLookAlike) {
+  if (!testing_windows_build()) {
+    GTEST_SKIP() << "only the Windows build takes names through a code page; elsewhere a name is its bytes";
+  }
+  JapaneseWindowsLocale code_page_932;
+  if (!code_page_932.unavailable().empty()) GTEST_SKIP() << code_page_932.unavailable();
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string err;
+  };
+  const Case cases[] = {
+      {{"naïve.com"}, "Error: file cannot open[na?ve.com]\n"},
+      {{"naive.com", "naïve.com"}, "ERROR: file cannot open[na?ve.com]\n"},
+      {{"-kçom", "prog.com"}, "ERROR: file cannot open[prog.?om]\n"},
+      {{"-kçom", "prog.com", "naive.bin"}, "ERROR: file cannot open[naive.?om]\n"},
+  };
+  const Files before = {{"naive.com", PROGRAM}, {"prog.com", PROGRAM}, {"naive.bin", PROGRAM}};
+  for (const Case& c : cases) {
+    TemporaryFolder folder;
+    create_files(folder, before);
+    RunOptions options;
+    options.environment = code_page_932.environment();
+    RunResult result = run_in(folder, "fennawicka", c.arguments, options);
+    EXPECT_EQ(result.out, "") << c.err;
+    EXPECT_EQ(result.err, crlf(c.err)) << c.err;
+    EXPECT_EQ(result.status, 255) << c.err;
+    EXPECT_EQ(files_in(folder), before) << c.err;
+  }
+}
+
 // A derived name fills the 1000-byte name buffer exactly at 999 characters. The path runs
 // through folders, as no single name may be that long.
 TEST(OutputNames, A999CharacterNameIsWrittenAndA1000CharacterOneRefused) {

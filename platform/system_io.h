@@ -16,6 +16,14 @@ constexpr int STANDARD_ERROR_HANDLE = 2;
 // limit fails like any other failed write instead of ending the process.
 void system_prepare_process();
 
+// Replaces the arguments main received by the program's own. Elsewhere they stay as they are.
+// On Windows they are read again from the UTF-16 command line, split as the C run-time split
+// them, and each character is converted to the ANSI code page (that of the names) only when it
+// converts exactly, never to a look-alike: a character the code page lacks becomes "?". No
+// character of a Windows file name is "?", so a name that holds one opens no file, neither
+// for reading nor for writing, and messages show the name with the "?".
+void system_take_arguments(int* argc, char*** argv);
+
 // Whether the two handles lead to the same stored file or the same pipe. Never for a
 // character device such as a terminal or the null device, which keeps nothing.
 bool system_same_storage(int handle, int other_handle);

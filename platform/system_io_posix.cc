@@ -302,3 +302,6 @@ int file_make_read_write(const char* name) {
   if ((status.st_mode & read_write) == read_write) return 0;
   return chmod(name, (status.st_mode & 07777) | read_write) == 0 ? 0 : -1;
 }
+
+// The arguments come as the bytes the caller gave; names are those bytes.
+void system_take_arguments(int*, char***) {}

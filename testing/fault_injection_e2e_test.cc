@@ -352,6 +352,47 @@ TEST(SignalDuringReplacement, IgnoredSinceTheStartItChangesNothing) {
   }
 }
 
+// Whether a temporary file appears in the folder within half a minute (wine may take seconds
+// to start a program).
+bool temporary_file_appears(const RunFolder& folder) {
+  for (int waited = 0; waited < 600; ++waited) {
+    for (const std::string& name : folder.entries()) {
+      if (name.rfind(".tov", 0) == 0) return true;
+    }
+    usleep(50000);
+  }
+  return false;
+}
+
+// The exit status a parent on Linux sees when wine's program ends as the console's Ctrl+C ends
+// it: the low byte of STATUS_CONTROL_C_EXIT, C000013AH.
+constexpr int CONTROL_C_EXIT_STATUS = 0x3A;
+
+// Ctrl+C while the temporary file exists: the program waits to write its work banner to
+// standard error, a full pipe, and is sent SIGINT, which wine brings to a Windows program as
+// the console event CTRL_C_EVENT. Either ends the run as the interruption would, without a
+// temporary file.
+TEST(SignalDuringReplacement, AnInterruptWhileTheReplacementIsOpenEndsTheRunAndRemovesIt) {
+  for (const ToolRun& c : {QUILMORE_IN_PLACE, FENNAWICK_IN_PLACE}) {
+    RunFolder folder(c);
+    RunOptions options = folder.options();
+    bool temporary_seen = false;
+    options.while_error_write_waits = [&](int program) {
+      temporary_seen = temporary_file_appears(folder);
+      kill(program, SIGINT);
+    };
+    RunResult result = run_program(c.program, c.arguments, options);
+    EXPECT_TRUE(temporary_seen) << c.name;
+    if (testing_windows_build()) {
+      EXPECT_EQ(result.status, CONTROL_C_EXIT_STATUS) << c.name;
+    } else {
+      EXPECT_EQ(result.signal, SIGINT) << c.name;
+    }
+    EXPECT_EQ(read_file(folder.file("prog.bin")), c.input) << c.name;
+    EXPECT_EQ(folder.entries(), std::vector<std::string>{"prog.bin"}) << c.name << ": no temporary file may be left";
+  }
+}
+
 // ---- Closed standard handles ----
 
 class ClosedStandardHandles : public ::testing::TestWithParam<std::tuple<ToolRun, std::vector<int>>> {};

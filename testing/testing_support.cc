@@ -168,12 +168,22 @@ JapaneseWindowsLocale::JapaneseWindowsLocale() {
     return;
   }
   environment_ = {"LC_ALL=ja_JP.UTF-8", "LOCPATH=" + folder_.path()};
-  // cmd writes what it echoes to a pipe in the code page: 表 comes back as 95H 5CH in code page 932.
-  RunOptions options;
-  options.environment = environment_;
-  RunResult echo = run_windows_command({"cmd", "/c", "echo", "表"}, options);
-  if (echo.out != sjis("表") + "\r\n") why_ = "wine does not give Windows programs code page 932 under ja_JP.UTF-8";
+  why_ = why_not_code_page(environment_, "表", sjis("表"));  // 95H 5CH in code page 932
 }
+
+std::string why_not_code_page(
+    const std::vector<std::string>& environment, std::string_view character, std::string_view code_page_bytes) {
+  if (std::string why = why_no_windows_commands(); !why.empty()) return why;
+  RunOptions options;
+  options.environment = environment;
+  RunResult echo = run_windows_command({"cmd", "/c", "echo", std::string(character)}, options);
+  if (echo.out == std::string(code_page_bytes) + "\r\n") return "";
+  std::string settings;
+  for (const std::string& setting : environment) settings += " " + setting;
+  return "wine does not give Windows programs the expected code page under" + settings;
+}
+
+const std::vector<std::string> WESTERN_WINDOWS_LOCALE = {"LC_ALL=C.UTF-8"};
 
 const std::vector<LocaleCase> TERMINAL_LOCALES = {
     {"a UTF-8 locale in LC_ALL over Shift-JIS", {"LC_ALL=C.UTF-8", "LC_CTYPE=ja_JP.SJIS", "LANG=ja_JP.SJIS"}, true},
@@ -314,6 +324,29 @@ static void open_channel(int ends[2], bool terminal) {
   tcsetattr(ends[1], TCSANOW, &settings);
 }
 
+// Writes into the pipe until it holds no more: the number of bytes written.
+static std::size_t fill_pipe(int end) {
+  int flags = fcntl(end, F_GETFL);
+  fcntl(end, F_SETFL, flags | O_NONBLOCK);
+  const char block[4096] = {};
+  std::size_t filled = 0;
+  // Whole blocks first, then single bytes into what the last block did not fit.
+  for (std::size_t size : {sizeof block, std::size_t{1}}) {
+    for (ssize_t written; (written = write(end, block, size)) > 0;) filled += static_cast<std::size_t>(written);
+  }
+  fcntl(end, F_SETFL, flags);
+  return filled;
+}
+
+// Whether the child ends within the time, its status in *status.
+static bool ended_within(pid_t child, int seconds, int* status) {
+  for (int waited = 0; waited < seconds * 20; ++waited) {
+    if (waitpid(child, status, WNOHANG) == child) return true;
+    usleep(50000);
+  }
+  return false;
+}
+
 RunResult run_command(const std::vector<std::string>& words, const RunOptions& options) {
   int in_pipe[2], out_pipe[2], err_pipe[2];
   if (pipe(in_pipe) != 0) throw std::runtime_error("pipe failed");
@@ -330,6 +363,7 @@ RunResult run_command(const std::vector<std::string>& words, const RunOptions& o
     const std::string id = std::to_string(ORDINARY_USER);
     command.insert(command.begin(), {"setpriv", "--reuid=" + id, "--regid=" + id, "--clear-groups"});
   }
+  std::size_t filling = options.while_error_write_waits ? fill_pipe(err_pipe[1]) : 0;
   signal(SIGPIPE, SIG_IGN);
   pid_t child = fork();
   if (child < 0) throw std::runtime_error("fork failed");
@@ -339,10 +373,16 @@ RunResult run_command(const std::vector<std::string>& words, const RunOptions& o
   }
   close(in_pipe[0]), close(out_pipe[1]), close(err_pipe[1]);
   if (out_target != out_pipe[1]) close(out_target);
+  int status = 0;
+  bool ended = false;
+  if (options.while_error_write_waits) {
+    options.while_error_write_waits(child);
+    ended = ended_within(child, 30, &status);
+  }
   RunResult result;
   exchange(in_pipe[1], options.input, out_pipe[0], err_pipe[0], result);
-  int status = 0;
-  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {}
+  result.err.erase(0, filling);
+  while (!ended && waitpid(child, &status, 0) < 0 && errno == EINTR) {}
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
   return result;
@@ -367,4 +407,38 @@ std::string make_null_device(const std::string& path, unsigned mode) {
     return "no device can be made in " + path + ": " + std::strerror(errno);
   }
   return "";
+}
+
+std::vector<std::string> printed_lines(const std::string& output) {
+  std::vector<std::string> lines;
+  std::istringstream text(output);
+  for (std::string line; std::getline(text, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+ProgramsByPlainName::ProgramsByPlainName() {
+  const std::string runner = environment_or("TOOLSET_RUNNER", "");
+  for (const char* name : {"sorn", "quilmore", "quilmorea", "fennawick", "fennawicka"}) {
+    write_file(folder_.file(name), "#!/bin/sh\nexec " + runner + " '" + program_path(name) + "' \"$@\"\n");
+    chmod(folder_.file(name).c_str(), 0755);
+  }
+}
+
+std::string ProgramsByPlainName::path_setting(const std::vector<std::string>& then) const {
+  std::string setting = "PATH=" + folder_.path() + ":";
+  for (const std::string& folder : then) setting += folder + ":";
+  return setting + environment_or("PATH", "/usr/bin:/bin");
+}
+
+std::string assemble_or_take_shipped(
+    const std::string& source, const std::string& hex, const std::string& examples_folder, const RunOptions& options) {
+  if (!command_exists("pasmo")) {
+    write_file(options.directory + "/" + hex, read_file(examples_folder + "/" + hex));
+    return "";
+  }
+  RunResult assembled = run_command({"pasmo", "--nocase", "--hex", source, hex}, options);
+  return assembled.status == 0 ? "" : "pasmo failed on " + source + ": " + assembled.err;
 }
