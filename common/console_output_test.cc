@@ -19,6 +19,8 @@ const ToolIdentity quilmore = {"quilmore", "1.1"};
 class ConsoleOutputTest : public ::testing::Test {
  protected:
   std::string out() { return console_.out(); }
+  // What standard error holds once the program is done.
+  std::string err() { return console_.err(); }
   CapturedConsole console_;
 };
 
@@ -26,7 +28,7 @@ TEST_F(ConsoleOutputTest, ErrorPrintersEndWithOneLineFeedAndABellOnStandardError
   start_language(1);
   print_error(sample);
   print_error_arg({"Invalid option '%.5s'", "", ""}, "prog.hex");
-  EXPECT_EQ(console_.err(), "-s wrong. start adress < 0.\r\n\aInvalid option 'prog.'\r\n\a");
+  EXPECT_EQ(err(), "-s wrong. start adress < 0.\r\n\aInvalid option 'prog.'\r\n\a");
   EXPECT_EQ(out(), "");
 }
 
@@ -35,7 +37,7 @@ TEST_F(ConsoleOutputTest, PairsAreResolvedWithTheSwitchAtTheMomentOfPrinting) {
   romanized_messages = 0;
   print_error(sample);
   // A file is no terminal: the Japanese text goes in Shift-JIS.
-  EXPECT_EQ(console_.err(), SAMPLE_SHIFT_JIS + "\r\n\a");
+  EXPECT_EQ(err(), SAMPLE_SHIFT_JIS + "\r\n\a");
 }
 
 TEST_F(ConsoleOutputTest, LanguageHelpLinesMarkTheBuildDefault) {
@@ -58,7 +60,7 @@ TEST_F(ConsoleOutputTest, VersionBannerIsOneLineAfterAnEmptyLine) {
 
 TEST_F(ConsoleOutputTest, WorkBannerIsTwoLinesOnStandardError) {
   print_work_banner({"fennawick", "1.0"});
-  EXPECT_EQ(console_.err(), crlf(work_banner("fennawick")));
+  EXPECT_EQ(err(), crlf(work_banner("fennawick")));
   EXPECT_EQ(out(), "");
 }
 

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "expected_texts.h"
 #include "sorn_messages.h"
 #include "testing_support.h"
 
@@ -17,7 +18,7 @@ namespace {
 using sorn::Fate;
 using sorn::Warning;
 
-const std::string P = ";Comment out by sorn: ";
+const std::string P = SORN_COMMENT_MARK;
 
 sorn::BlockState blocks;
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "expected_texts.h"
 #include "testing_support.h"
 #include "text_input.h"
 
@@ -22,14 +23,10 @@ const std::string HELP = crlf(
     "\n     SORN ver 1.0 for Velmoric Library. Windows by the tov MSX toolset developers\n"
     "\a");
 
-const std::string CPM_EQU = crlf(
-    "cpm\tequ\t1\t;sorn.exe wrote. 1:CP/M or MSX-DOS\n"
-    "basic\tequ\t0\t;sorn.exe wrote. 1:MSX BASIC OS(not CP/M,not MSX-DOS,not ROM)\n");
-const std::string BASIC_EQU = crlf(
-    "cpm\tequ\t0\t;sorn.exe wrote. 1:CP/M or MSX-DOS\n"
-    "basic\tequ\t1\t;sorn.exe wrote. 1:MSX BASIC OS(not CP/M,not MSX-DOS,not ROM)\n");
+const std::string CPM_EQU = crlf(sorn_equ_lines(true));
+const std::string BASIC_EQU = crlf(sorn_equ_lines(false));
 
-const std::string COMMENT_MARK = ";Comment out by sorn: ";
+const std::string COMMENT_MARK = SORN_COMMENT_MARK;
 
 const std::string EXAMPLE =
     "\torg 100h\n\tIF CPM\n\tld c,9\n\tIF NOT BASIC\n\tcall 5\n\tENDIF\n\tENDIF\n"

@@ -110,15 +110,14 @@ struct ShownCommand {
   std::vector<std::string> lines;
 };
 
-// Where the command begins in a line that begins with a prompt, or std::string::npos.
-using Prompt = std::size_t (*)(const std::string& line);
+// Where the command begins in a line of a session that starts with a prompt, or npos for a line
+// that does not.
+using PromptEnd = std::size_t (*)(const std::string& line);
 
 // A shell's prompt: "$ ".
-std::size_t after_shell_prompt(const std::string& line) {
-  return line.compare(0, 2, "$ ") == 0 ? 2 : std::string::npos;
-}
+std::size_t after_shell_prompt(const std::string& line) { return line.rfind("$ ", 0) == 0 ? 2 : std::string::npos; }
 
-// A prompt of cmd: a drive, ":\", a folder and ">", as in C:\folder\examples>.
+// A cmd prompt: a drive, its folder and ">", as in C:\msx\examples>.
 std::size_t after_cmd_prompt(const std::string& line) {
   if (line.size() < 3 || line[0] < 'A' || line[0] > 'Z' || line.compare(1, 2, ":\\") != 0) return std::string::npos;
   std::size_t end = line.find('>');
@@ -128,14 +127,14 @@ std::size_t after_cmd_prompt(const std::string& line) {
 // The commands of every session in a README of the source tree, in order: indented lines that
 // begin with the prompt, each followed by the indented lines up to the next command or the end
 // of the block.
-std::vector<ShownCommand> shown_commands(const std::string& readme_name, Prompt prompt) {
+std::vector<ShownCommand> shown_commands(const std::string& readme_name, PromptEnd prompt_end) {
   std::istringstream readme(read_file(source_path(readme_name)));
   std::vector<ShownCommand> commands;
   bool in_session = false;
   for (std::string line; std::getline(readme, line);) {
     bool indented = line.compare(0, 4, "    ") == 0;
     std::string text = indented ? line.substr(4) : "";
-    std::size_t command = indented ? prompt(text) : std::string::npos;
+    std::size_t command = indented ? prompt_end(text) : std::string::npos;
     if (command != std::string::npos) {
       commands.push_back({text.substr(command), {}});
       in_session = true;
@@ -148,7 +147,7 @@ std::vector<ShownCommand> shown_commands(const std::string& readme_name, Prompt 
   return commands;
 }
 
-// The shell sessions of README.md: "$ command".
+// The shell sessions of README.md.
 std::vector<ShownCommand> readme_commands() { return shown_commands("README.md", after_shell_prompt); }
 
 // The Debian packages of the programs that the README's sessions run besides the toolset's.

@@ -58,6 +58,12 @@ const char* const FENNAWICK_BODY_JAPANESE =
 
 }  // namespace
 
+std::string sorn_equ_lines(bool cpm_target) {
+  return std::string("cpm\tequ\t") + (cpm_target ? "1" : "0") + "\t;sorn.exe wrote. 1:CP/M or MSX-DOS\n" +
+         "basic\tequ\t" + (cpm_target ? "0" : "1") +
+         "\t;sorn.exe wrote. 1:MSX BASIC OS(not CP/M,not MSX-DOS,not ROM)\n";
+}
+
 std::string work_banner(const std::string& tool) {
   return "\ttov " + tool + "   ver" + version_of(tool) + "   for Windows\n\t\t\t" + AUTHOR_NOTICE + "\n";
 }

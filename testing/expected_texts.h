@@ -10,6 +10,12 @@
 // machine, without the line end.
 inline constexpr char EXAMPLE_GREETING[] = "Hello from the tov MSX toolset!";
 
+// The mark that sorn puts in front of each line it comments out.
+inline constexpr char SORN_COMMENT_MARK[] = ";Comment out by sorn: ";
+
+// The two EQU lines that sorn writes before the source, for its target: -cpm, or -basic.
+std::string sorn_equ_lines(bool cpm_target);
+
 // The two lines that the tool ("quilmore" or "fennawick") writes to standard error once its
 // output file is open.
 std::string work_banner(const std::string& tool);
