@@ -16,7 +16,7 @@ using namespace toolset::quilmore;
 
 // One record line from the hex digits of count, address, type and data; the end-of-file record.
 constexpr auto& record = intel_hex_line;
-const std::string& END_OF_FILE = INTEL_HEX_END_OF_FILE;
+const std::string END_OF_FILE = INTEL_HEX_END_OF_FILE;
 
 class IntelHexTest : public ::testing::Test {
  protected:

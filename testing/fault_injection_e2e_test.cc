@@ -739,6 +739,8 @@ struct Build {
 
 void PrintTo(const Build& c, std::ostream* out) { *out << c.program; }
 
+// A build's cases are named by its program, the others' as testing_support.h names them.
+using ::case_name;
 std::string case_name(const Build& c) { return c.program; }
 
 const std::string ROMANIZED_FOLDER_READ_ONLY = "folder is read only, file cannot be replaced[prog.bin]\n";

@@ -568,8 +568,6 @@ std::string intel_hex_record(unsigned address, std::string_view data, unsigned t
   return intel_hex_line(hex_digits(std::string_view(head, sizeof head)) + hex_digits(data));
 }
 
-const std::string INTEL_HEX_END_OF_FILE = intel_hex_record(0, "", 1);
-
 std::string intel_hex_file(unsigned first_address, std::string_view bytes) {
   std::string text;
   for (std::size_t offset = 0; offset < bytes.size(); offset += 16) {

@@ -124,8 +124,9 @@ std::string intel_hex_line(std::string_view digits);
 // the data bytes.
 std::string intel_hex_record(unsigned address, std::string_view data, unsigned type = 0);
 
-// The end-of-file record, :00000001FF.
-extern const std::string INTEL_HEX_END_OF_FILE;
+// The end-of-file record. A plain constant, so that tests may build constants of their own from
+// it before main runs.
+inline constexpr char INTEL_HEX_END_OF_FILE[] = ":00000001FF\n";
 
 // A HEX file that holds the bytes from the address on, in records of 16 bytes, then the
 // end-of-file record; each line ends in a line feed.
