@@ -53,5 +53,11 @@ function(add_toolset_tests name)
   if(ARG_PROGRAMS)
     add_dependencies(${name} ${ARG_PROGRAMS})
   endif()
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 30)
+  if(CMAKE_CROSSCOMPILING_EMULATOR)
+    # Under emulation every start of a test program takes a large part of a second: each test
+    # program is one test that runs all its cases, instead of one test per case.
+    add_test(NAME ${name} COMMAND ${name})
+  else()
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 30)
+  endif()
 endfunction()
