@@ -22,21 +22,30 @@ constexpr unsigned char BLOAD_ID = 0xFE;
 constexpr unsigned char Z80_JP = 0xC3;
 constexpr unsigned char Z80_NOP = 0x00;
 
+static_assert(MAX_INPUT_SIZE < static_cast<long>(DATA_BUFFER_SIZE), "a byte beyond the limit must fit the buffer");
+
 // Measures the open input and reads it whole into data_buffer. Returns STATUS_DONE with the
-// length, or the exit status after writing the message.
+// length, or the exit status after writing the message. The input is read to its end, as some
+// files state a length that is not theirs (the system gives those of /proc as empty); one that
+// ends before its stated length was cut short or could not be read.
 static int read_open_input(int handle, const char* name, long* length) {
-  *length = system_seek_to_end(handle);
-  if (*length < 0 || system_seek_to_start(handle) != 0) {
+  long stated = system_seek_to_end(handle);
+  if (stated < 0 || system_seek_to_start(handle) != 0) {
     print_message(STANDARD_ERROR, input_seek_failed, name);
     return STATUS_REFUSED;
+  }
+  if (stated > MAX_INPUT_SIZE) {
+    print_message(STANDARD_ERROR, input_too_big, name);
+    return STATUS_REFUSED;
+  }
+  *length = system_read_all(handle, data_buffer, MAX_INPUT_SIZE + 1);
+  if (*length < stated) {
+    print_message(STANDARD_ERROR, input_short_read, static_cast<int>(stated), name);
+    return STATUS_SHORT_TRANSFER;
   }
   if (*length > MAX_INPUT_SIZE) {
     print_message(STANDARD_ERROR, input_too_big, name);
     return STATUS_REFUSED;
-  }
-  if (system_read_all(handle, data_buffer, static_cast<std::size_t>(*length)) != *length) {
-    print_message(STANDARD_ERROR, input_short_read, static_cast<int>(*length), name);
-    return STATUS_SHORT_TRANSFER;
   }
   return STATUS_DONE;
 }

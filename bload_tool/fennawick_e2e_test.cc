@@ -395,6 +395,23 @@ TEST(Inputs, AShortReadIsStatusEightAndTouchesNoOutput) {
   }
 }
 
+// Some files state a length that is not theirs: the system gives those of /proc as empty. The
+// input is read to its end, and what was read is the program.
+TEST(Inputs, AnInputIsReadToItsEndWhateverLengthItStates) {
+  if (testing_windows_build()) GTEST_SKIP() << "/proc is Linux's";
+  TemporaryFolder folder;
+  const std::string program = program_path("fennawicka");
+  RunResult result = run_in(folder, "fennawicka", {"/proc/self/cmdline", "x.bin"});
+  const std::string command_line = program + "\0/proc/self/cmdline\0x.bin\0"s;
+  ASSERT_LT(command_line.size(), 256u) << "the test writes the load size as one byte";
+  char size[8];
+  std::snprintf(size, sizeof size, "%zx", command_line.size());
+  EXPECT_EQ(result.out, crlf(report("8100H , Load byte size="s + size + "H  ,Run address=8100H ", "x.bin")));
+  EXPECT_EQ(result.status, 0);
+  std::string header = "\xFE\x00\x81"s + static_cast<char>(command_line.size()) + "\x00\x00\x81"s;
+  EXPECT_EQ(read_file(folder.file("x.bin")), header + command_line);
+}
+
 TEST(Inputs, APipeCannotBeMeasured) {
   if (testing_windows_build()) GTEST_SKIP() << "/dev/stdin is the program's own standard input only on POSIX";
   TemporaryFolder folder;
@@ -477,6 +494,29 @@ TEST(Streams, StandardOutputAsTheOutputHoldsTheBloadFileAlone) {
   }
 }
 
+// A standard stream that leads to the output is written through, at its place and in its mode:
+// appended to, the file keeps what it held. No console text lands in the output; standard
+// output's text goes to standard error unless that is the output too. The input named as the
+// output is replaced as always, whatever stream leads to it, and that stream gets no text.
+TEST(Streams, AStandardStreamThatIsTheOutputIsWrittenThroughAndGetsNoText) {
+  if (testing_windows_build()) GTEST_SKIP() << STANDARD_OUTPUT_ON_WINDOWS;
+  const std::string VALUES = "8100H , Load byte size=6H  ,Run address=8100H ";
+  const StreamCase cases[] = {
+      {"AppendedStandardOutput", {"prog.com", "/dev/stdout"}, "rom.img", nullptr, true, false, "",
+          crlf(WORK_BANNER + report(VALUES, "/dev/stdout")), "HEADER" + HEADER + PROGRAM},
+      {"StandardErrorsFile", {"prog.com", "out.bin"}, nullptr, "out.bin", false, false, crlf(report(VALUES, "out.bin")),
+          "", HEADER + PROGRAM},
+      {"BothStreamsInOneFile", {"prog.com", "/dev/stdout"}, "rom.img", nullptr, false, true, "", "", HEADER + PROGRAM},
+      {"TheInputAppendedToByStandardError", {"prog.bin"}, nullptr, "prog.bin", true, false,
+          crlf(report(VALUES, "prog.bin")), "", HEADER + PROGRAM},
+  };
+  for (const StreamCase& c : cases) {
+    TemporaryFolder folder;
+    create_files(folder, {{"prog.com", PROGRAM}, {"prog.bin", PROGRAM}, {"rom.img", "HEADER"}});
+    expect_stream_case("fennawicka", c, folder);
+  }
+}
+
 TEST(OutputMode, AWrittenFileIsMadeReadableAndWritable) {
   if (testing_windows_build()) GTEST_SKIP() << "Unix permission bits; Windows refuses to write a read-only file";
   if (geteuid() != 0) GTEST_SKIP() << "only the superuser can write into a read-only file";
@@ -535,6 +575,39 @@ TEST(OutputNames, DoubleByteCharactersCountWholeOnEveryBuild) {
     EXPECT_EQ(result.status, 0) << c.output;
     Files expected = {{"prog.com", PROGRAM}, {"予定.ソ", PROGRAM}, {c.output, HEADER + PROGRAM}};
     EXPECT_EQ(files_in(folder), expected) << c.output;
+  }
+}
+
+// Code page 932 has no ï or ç. Windows would hand the program i and c, and an in-place run would
+// rewrite naive.com, or -kçom make prog.com out of prog.com itself. Such a name is refused as a
+// missing one is, shown with a "?" for the character, and no file changes.
+TEST(OutputNames, OnWindowsANameWithACharacterTheCodePageLacksOpensNoLookAlike) {
+  if (!testing_windows_build()) {
+    GTEST_SKIP() << "only the Windows build takes names through a code page; elsewhere a name is its bytes";
+  }
+  JapaneseWindowsLocale code_page_932;
+  if (!code_page_932.unavailable().empty()) GTEST_SKIP() << code_page_932.unavailable();
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string err;
+  };
+  const Case cases[] = {
+      {{"naïve.com"}, "Error: file cannot open[na?ve.com]\n"},
+      {{"naive.com", "naïve.com"}, "ERROR: file cannot open[na?ve.com]\n"},
+      {{"-kçom", "prog.com"}, "ERROR: file cannot open[prog.?om]\n"},
+      {{"-kçom", "prog.com", "naive.bin"}, "ERROR: file cannot open[naive.?om]\n"},
+  };
+  const Files before = {{"naive.com", PROGRAM}, {"prog.com", PROGRAM}, {"naive.bin", PROGRAM}};
+  for (const Case& c : cases) {
+    TemporaryFolder folder;
+    create_files(folder, before);
+    RunOptions options;
+    options.environment = code_page_932.environment();
+    RunResult result = run_in(folder, "fennawicka", c.arguments, options);
+    EXPECT_EQ(result.out, "") << c.err;
+    EXPECT_EQ(result.err, crlf(c.err)) << c.err;
+    EXPECT_EQ(result.status, 255) << c.err;
+    EXPECT_EQ(files_in(folder), before) << c.err;
   }
 }
 

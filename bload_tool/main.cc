@@ -7,6 +7,8 @@
 
 int main(int argc, char* argv[]) {
   system_prepare_process();
+  system_take_arguments(&argc, &argv);
+  system_ignore_broken_pipes();  // the file is the product: a console nobody reads ends nothing
   toolset::start_language(DEFAULT_ROMANIZED);
   int status = toolset::fennawick::run_fennawick(argc, argv);
   // The report on the console is not the product: a failed console write leaves the status alone.

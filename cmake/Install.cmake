@@ -1,11 +1,15 @@
-# Installation of the programs, their manual pages and the licence, and packages made with CPack.
+# Installation of the programs, their manual pages, bash completion and the licence, and
+# packages made with CPack.
 #
-#   cmake --install build --prefix ~/.local            the five programs to bin/, the manual pages
-#                                                      to share/man/man1/, the licence to
-#                                                      share/doc/tov-msx-toolset/
+#   cmake --install build --prefix ~/.local --strip    the five programs to bin/ (without their
+#                                                      symbol tables), the manual pages to
+#                                                      share/man/man1/, the bash completion to
+#                                                      share/bash-completion/completions/, the
+#                                                      licence to share/doc/tov-msx-toolset/
 #   cpack --config build/CPackConfig.cmake             build/packages/*.deb and *.tar.gz
 #   cpack --config build-windows/CPackConfig.cmake     build-windows/packages/*.zip: the .exe files,
-#                                                      the manual pages as HTML, README, licence
+#                                                      the manual pages as HTML, the README for
+#                                                      Windows, the licence, the examples
 #
 # Both come after the build: installing and packaging take what it made and build nothing
 # themselves. (Otherwise every package made first brings every target of the build up to
@@ -36,34 +40,50 @@ set(TOOLSET_INSTALL_COMPONENT toolset)
 set(TOOLSET_DEBIAN_COMPONENT debian)
 
 set(TOOLSET_PROGRAMS sorn quilmore quilmorea fennawick fennawicka)
-# One page per tool, in the source; the page of quilmore also describes quilmorea, and that of
-# fennawick fennawicka (the source tree has quilmorea.1 and fennawicka.1 as links to them).
-set(TOOLSET_MANUAL_PAGES preprocessor/sorn.1 hex_converter/quilmore.1 bload_tool/fennawick.1)
-set(TOOLSET_SECOND_BUILDS quilmorea fennawicka)
+# The pages the build made (cmake/ManualPages.cmake): one per tool, and the second builds'
+# names, each with the page of its first build (quilmorea=quilmore).
+get_property(TOOLSET_MANUAL_PAGES GLOBAL PROPERTY TOOLSET_MANUAL_PAGES)
+get_property(TOOLSET_SECOND_BUILD_PAGES GLOBAL PROPERTY TOOLSET_SECOND_BUILD_PAGES)
+set(manual_sources "")
+set(manual_targets "")
+foreach(name ${TOOLSET_MANUAL_PAGES})
+  list(APPEND manual_sources ${TOOLSET_MANUAL_FOLDER}/${name}.1)
+  list(APPEND manual_targets ${name}_manual_page)
+endforeach()
 
 if(WIN32)
-  # A folder to unpack and use: the programs at its top, beside README.md and LICENSE.txt, and
-  # the manual pages rendered to HTML in manual/, for systems without man.
+  # A folder to unpack and use: the programs at its top, beside README.txt and LICENSE.txt
+  # (with the CR LF line ends of Windows), the manual pages rendered to HTML in manual/, for
+  # systems without man, and the examples in examples/.
+  set(TOOLSET_ZIP_FOLDER ${TOOLSET_PACKAGE_NAME}-${PROJECT_VERSION}-win64)
   install(TARGETS ${TOOLSET_PROGRAMS} RUNTIME DESTINATION . COMPONENT ${TOOLSET_INSTALL_COMPONENT})
-  install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION . COMPONENT ${TOOLSET_INSTALL_COMPONENT})
-  install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION . RENAME LICENSE.txt COMPONENT ${TOOLSET_INSTALL_COMPONENT})
+  configure_file(${PROJECT_SOURCE_DIR}/packaging/README-windows.txt ${PROJECT_BINARY_DIR}/packaging/README.txt
+    @ONLY NEWLINE_STYLE CRLF)
+  configure_file(${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_BINARY_DIR}/packaging/LICENSE.txt @ONLY NEWLINE_STYLE CRLF)
+  install(FILES ${PROJECT_BINARY_DIR}/packaging/README.txt ${PROJECT_BINARY_DIR}/packaging/LICENSE.txt
+    DESTINATION . COMPONENT ${TOOLSET_INSTALL_COMPONENT})
+  # Everything in examples/ that a user of the programs needs: sources, HEX files, the Makefile
+  # and build.bat, as they are; run.sh runs a Linux build folder's programs and stays out.
+  install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/ DESTINATION examples COMPONENT ${TOOLSET_INSTALL_COMPONENT}
+    PATTERN run.sh EXCLUDE)
   find_program(MANDOC_PROGRAM mandoc)
   if(NOT MANDOC_PROGRAM)
     message(FATAL_ERROR "The Windows build renders the manual pages with mandoc (Debian package mandoc)")
   endif()
-  set(rendered "")
-  foreach(page ${TOOLSET_MANUAL_PAGES})
-    get_filename_component(name ${page} NAME_WE)
-    set(html ${PROJECT_BINARY_DIR}/manual/${name}.html)
-    add_custom_command(OUTPUT ${html}
-      COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/manual
-      COMMAND ${MANDOC_PROGRAM} -T html ${PROJECT_SOURCE_DIR}/${page} > ${html}
-      DEPENDS ${PROJECT_SOURCE_DIR}/${page}
-      COMMENT "Rendering ${page} to HTML"
-      VERBATIM)
-    list(APPEND rendered ${html})
+  set(html_folder ${PROJECT_BINARY_DIR}/manual)
+  set(rendered ${html_folder}/index.html)
+  foreach(name ${TOOLSET_MANUAL_PAGES})
+    list(APPEND rendered ${html_folder}/${name}.html)
   endforeach()
+  add_custom_command(OUTPUT ${rendered}
+    COMMAND ${CMAKE_COMMAND} -DMANDOC=${MANDOC_PROGRAM} -DMAN_FOLDER=${TOOLSET_MANUAL_FOLDER}
+      -DOUTPUT_FOLDER=${html_folder} "-DPAGES=${TOOLSET_MANUAL_PAGES}" "-DSECOND_BUILDS=${TOOLSET_SECOND_BUILD_PAGES}"
+      -P ${PROJECT_SOURCE_DIR}/cmake/manual_html.cmake
+    DEPENDS ${manual_sources} ${PROJECT_SOURCE_DIR}/cmake/manual_html.cmake
+    COMMENT "Rendering the manual pages to HTML, with links between them and an index"
+    VERBATIM)
   add_custom_target(manual_pages ALL DEPENDS ${rendered})
+  add_dependencies(manual_pages ${manual_targets})
   install(FILES ${rendered} DESTINATION manual COMPONENT ${TOOLSET_INSTALL_COMPONENT})
 else()
   install(TARGETS ${TOOLSET_PROGRAMS} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
@@ -71,25 +91,44 @@ else()
 
   # The pages gzipped, and the second builds' pages links to them, as Debian installs pages.
   find_program(GZIP_PROGRAM gzip REQUIRED)
-  set(man_folder ${PROJECT_BINARY_DIR}/man)
+  set(man_folder ${PROJECT_BINARY_DIR}/man-gzipped)
   file(MAKE_DIRECTORY ${man_folder})
   set(gzipped "")
-  foreach(page ${TOOLSET_MANUAL_PAGES})
-    get_filename_component(name ${page} NAME)
-    add_custom_command(OUTPUT ${man_folder}/${name}.gz
-      COMMAND ${GZIP_PROGRAM} -9 -n -c ${PROJECT_SOURCE_DIR}/${page} > ${man_folder}/${name}.gz
-      DEPENDS ${PROJECT_SOURCE_DIR}/${page}
+  foreach(name ${TOOLSET_MANUAL_PAGES})
+    add_custom_command(OUTPUT ${man_folder}/${name}.1.gz
+      COMMAND ${GZIP_PROGRAM} -9 -n -c ${TOOLSET_MANUAL_FOLDER}/${name}.1 > ${man_folder}/${name}.1.gz
+      DEPENDS ${TOOLSET_MANUAL_FOLDER}/${name}.1
       VERBATIM)
-    list(APPEND gzipped ${man_folder}/${name}.gz)
+    list(APPEND gzipped ${man_folder}/${name}.1.gz)
   endforeach()
   add_custom_target(manual_pages ALL DEPENDS ${gzipped})
+  add_dependencies(manual_pages ${manual_targets})
   # The links are made now and lead to their pages once the build has made those.
-  foreach(second ${TOOLSET_SECOND_BUILDS})
-    string(REGEX REPLACE "a$" "" first ${second})
+  foreach(pair ${TOOLSET_SECOND_BUILD_PAGES})
+    string(REPLACE "=" ";" pair ${pair})
+    list(GET pair 0 second)
+    list(GET pair 1 first)
     file(CREATE_LINK ${first}.1.gz ${man_folder}/${second}.1.gz SYMBOLIC)
     list(APPEND gzipped ${man_folder}/${second}.1.gz)
   endforeach()
   install(FILES ${gzipped} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT ${TOOLSET_INSTALL_COMPONENT})
+
+  # Bash completion: one script serves the five programs. bash-completion loads a command's
+  # completion from the file of that command's name, so each program's name is a link to it.
+  set(completion_folder ${PROJECT_BINARY_DIR}/bash-completion)
+  file(MAKE_DIRECTORY ${completion_folder})
+  list(GET TOOLSET_PROGRAMS 0 completion_file)
+  set(completion_links "")
+  foreach(program ${TOOLSET_PROGRAMS})
+    if(NOT program STREQUAL completion_file)
+      file(CREATE_LINK ${completion_file} ${completion_folder}/${program} SYMBOLIC)
+      list(APPEND completion_links ${completion_folder}/${program})
+    endif()
+  endforeach()
+  set(completion_destination ${CMAKE_INSTALL_DATAROOTDIR}/bash-completion/completions)
+  install(FILES ${PROJECT_SOURCE_DIR}/packaging/bash_completion DESTINATION ${completion_destination}
+    RENAME ${completion_file} COMPONENT ${TOOLSET_INSTALL_COMPONENT})
+  install(FILES ${completion_links} DESTINATION ${completion_destination} COMPONENT ${TOOLSET_INSTALL_COMPONENT})
 
   # The licence in the machine-readable form Debian reads, made from LICENSE: the holder from its
   # copyright line, then the licence text indented, with " ." for an empty line.
@@ -133,21 +172,29 @@ if(TOOLSET_TESTS)
   add_test(NAME install_smoke
     COMMAND sh ${PROJECT_SOURCE_DIR}/testing/install_smoke_test.sh
       ${CMAKE_COMMAND} ${PROJECT_BINARY_DIR} ${TOOLSET_INSTALL_COMPONENT} ${PROJECT_SOURCE_DIR}
-      ${CMAKE_INSTALL_BINDIR} ${CMAKE_INSTALL_MANDIR} ${CMAKE_INSTALL_DATAROOTDIR}/doc/${TOOLSET_PACKAGE_NAME})
-  # The pages in the source, links included, with groff's warnings made fatal; skipped where
+      ${CMAKE_INSTALL_BINDIR} ${CMAKE_INSTALL_MANDIR} ${CMAKE_INSTALL_DATAROOTDIR}/doc/${TOOLSET_PACKAGE_NAME}
+      ${CMAKE_INSTALL_DATAROOTDIR}/bash-completion/completions)
+  # The pages the build made, links included, with groff's warnings made fatal; skipped where
   # groff is missing.
-  add_test(NAME manual_pages_lint
-    COMMAND sh ${PROJECT_SOURCE_DIR}/testing/manual_pages_lint.sh
-      ${PROJECT_SOURCE_DIR}/preprocessor/sorn.1
-      ${PROJECT_SOURCE_DIR}/hex_converter/quilmore.1
-      ${PROJECT_SOURCE_DIR}/hex_converter/quilmorea.1
-      ${PROJECT_SOURCE_DIR}/bload_tool/fennawick.1
-      ${PROJECT_SOURCE_DIR}/bload_tool/fennawicka.1)
+  set(manual_pages_made ${TOOLSET_MANUAL_PAGES})
+  foreach(pair ${TOOLSET_SECOND_BUILD_PAGES})
+    string(REGEX REPLACE "=.*" "" second ${pair})
+    list(APPEND manual_pages_made ${second})
+  endforeach()
+  list(TRANSFORM manual_pages_made PREPEND ${TOOLSET_MANUAL_FOLDER}/)
+  list(TRANSFORM manual_pages_made APPEND .1)
+  add_test(NAME manual_pages_lint COMMAND sh ${PROJECT_SOURCE_DIR}/testing/manual_pages_lint.sh ${manual_pages_made})
+  # The making of the pages from their sources and the message tables, and its checks.
+  add_test(NAME manual_page_generation
+    COMMAND sh ${PROJECT_SOURCE_DIR}/testing/manual_page_generation_test.sh ${CMAKE_COMMAND} ${PROJECT_SOURCE_DIR})
+  # The bash completion of the five programs, asked as bash asks it; skipped without bash.
+  add_test(NAME bash_completion
+    COMMAND sh ${PROJECT_SOURCE_DIR}/testing/bash_completion_test.sh ${PROJECT_SOURCE_DIR}/packaging/bash_completion)
   # The Debian package as lintian judges it; skipped where lintian is missing.
   add_test(NAME debian_package_lintian
     COMMAND sh ${PROJECT_SOURCE_DIR}/testing/debian_package_lintian.sh ${CMAKE_CPACK_COMMAND}
       ${PROJECT_BINARY_DIR}/CPackConfig.cmake)
-  set_tests_properties(manual_pages_lint debian_package_lintian PROPERTIES SKIP_RETURN_CODE 77)
+  set_tests_properties(manual_pages_lint bash_completion debian_package_lintian PROPERTIES SKIP_RETURN_CODE 77)
   # lintian alone takes longer than most of the other tests together: started first, it runs
   # beside them instead of after them.
   set_tests_properties(debian_package_lintian PROPERTIES COST 1000)

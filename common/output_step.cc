@@ -12,6 +12,7 @@ int start_output(OutputStep* step, const char* name, const char* input_name, con
     case OUTPUT_NOT_CREATED: print_message(STANDARD_ERROR, cannot_open, name); return -1;
     case OUTPUT_FOLDER_READ_ONLY: print_message(STANDARD_ERROR, folder_read_only, name); return -1;
   }
+  if (step->file.is_standard_error) console_drop_error_text();
   if (step->file.is_standard_output) console_send_output_to_error();
   print_work_banner(tool);
   return 0;

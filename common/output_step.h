@@ -25,9 +25,10 @@ struct OutputStep {
 
 // Creates the output (output_file_create). A failure is reported on standard error with the
 // tool's cannot-open message, or the message of a folder that is read only, naming the file:
-// -1. Once the file is open, what the tool reports on standard output goes to standard error
-// when the file is standard output itself, so that the file or pipe holds the product alone;
-// then the work banner is written: 0.
+// -1. Once the file is open, no console text may land in it: when it is standard error's own
+// file or pipe, standard error gets no text from then on; when it is standard output's, what
+// the tool reports on standard output goes to standard error (or nowhere, standard error being
+// the file too). Then the work banner is written: 0.
 int start_output(OutputStep* step, const char* name, const char* input_name, const MessagePair& cannot_open,
     const ToolIdentity& tool);
 

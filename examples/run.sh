@@ -2,9 +2,11 @@
 # The bundled example, end to end, with the programs of a build folder (default: build):
 # hello.asm prepared by sorn for both targets, the assembled MSX-BASIC program (hello_basic.hex,
 # made by a Z80 assembler from sorn's output) turned into a binary image by quilmore, and that
-# image into a BLOAD file by fennawick, with and without a jump planted at its start; at the end
-# both programs run on emulated Z80 machines (MSX-BASIC and CP/M) and print their greeting, when
-# the build made the emulator runner (testing/msx_run, which needs libz80ex-dev).
+# image into a BLOAD file by fennawick, with and without a jump planted at its start, and the
+# assembled cartridge (hello_rom.hex) turned into its 16 KiB ROM image; at the end both programs
+# run on emulated Z80 machines (MSX-BASIC and CP/M) and print their greeting, when the build made
+# the emulator runner (testing/msx_run, which needs libz80ex-dev), and the cartridge and the BLOAD
+# file run on openMSX with C-BIOS, when those are installed (openmsx, openmsx-data, cbios).
 # Everything it writes goes to <build folder>/example/.
 set -eu
 examples=$(cd "$(dirname "$0")" && pwd)
@@ -14,7 +16,7 @@ out=$build/example
 rm -rf "$out"
 mkdir -p "$out"
 cd "$out"
-cp "$examples/hello.asm" "$examples/hello_basic.hex" "$examples/hello_cpm.hex" .
+cp "$examples/hello.asm" "$examples/hello_basic.hex" "$examples/hello_cpm.hex" "$examples/hello_rom.hex" .
 
 step() { printf '\n$ %s\n' "$*"; "$@"; }
 show_bytes() { printf '%s: ' "$1"; od -A n -t x1 -N "$2" "$1"; }
@@ -29,6 +31,8 @@ echo "== quilmore: Intel HEX to the binary image of target memory"
 step "$bin/quilmorea" -o hello.img hello_basic.hex
 step "$bin/quilmorea" -kCOM hello_cpm.hex
 show_bytes hello.img 16
+step "$bin/quilmorea" -s4000 -e7FFF -o hello.rom hello_rom.hex
+show_bytes hello.rom 16
 
 echo
 echo "== fennawick: the BLOAD header in front (FEH, ORG, load size, run address; low byte first)"
@@ -46,6 +50,16 @@ if [ -x "$build/testing/msx_run" ]; then
   step "$build/testing/msx_run" cpm hello_cpm.COM
 else
   echo "(not run: $build/testing/msx_run was not built; it needs libz80ex, Debian package libz80ex-dev)"
+fi
+
+echo
+echo "== on openMSX with C-BIOS: the screen after hello.rom has booted, and after hello_j.bin has run"
+openmsx_screen=$(cd "$examples/../testing" && pwd)/openmsx_screen.sh
+if "$openmsx_screen" --check 2> /dev/null; then
+  step "$openmsx_screen" cart hello.rom
+  step "$openmsx_screen" bload hello_j.bin
+else
+  echo "(not run: openMSX with C-BIOS is not installed; Debian packages openmsx, openmsx-data and cbios)"
 fi
 
 echo

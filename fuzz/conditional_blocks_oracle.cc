@@ -41,7 +41,7 @@ Word word_at(const std::string& line, std::size_t position) {
 struct Processing {
   bool basic_target = false;
   std::vector<bool> open_blocks;  // whether each open block is active, innermost last
-  std::uint32_t line_number = 0;
+  std::uint64_t line_number = 0;
   std::string out;
   std::string err;
 
@@ -51,7 +51,7 @@ struct Processing {
 
   void warn(const char* format) {
     char text[200];
-    std::snprintf(text, sizeof text, format, static_cast<int>(line_number));
+    std::snprintf(text, sizeof text, format, static_cast<unsigned long long>(line_number));
     err += text;
   }
 

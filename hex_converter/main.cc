@@ -6,6 +6,8 @@
 
 int main(int argc, char* argv[]) {
   system_prepare_process();
+  system_take_arguments(&argc, &argv);
+  system_ignore_broken_pipes();  // the file is the product: a console nobody reads ends nothing
   toolset::start_language(DEFAULT_ROMANIZED);
   int status = toolset::quilmore::run_quilmore(argc, argv);
   // Console writes are not checked: the image file is the result, the console only reports.

@@ -361,6 +361,87 @@ TEST_F(Quilmore, NamesWithDoubleByteCharactersDeriveTheSameOutputOnEveryBuild) {
   }
 }
 
+// ---- Names with characters the code page lacks (Windows) ----
+
+const char* const ONLY_WINDOWS_CODE_PAGES =
+    "only the Windows build takes names through a code page; elsewhere a name is its bytes, which have no look-alike";
+
+// The path as a Windows program under wine names it: on the drive Z:, which holds the whole
+// Linux file system, with backslashes.
+std::string windows_path(const std::string& path) {
+  std::string windows = "Z:" + path;
+  std::replace(windows.begin(), windows.end(), '/', '\\');
+  return windows;
+}
+
+// Code page 932 has no é, ¥, ï, ç or ō. Windows would hand the program a look-alike of each
+// (e, the backslash, i, c, o), and the program would use a file the user never named. Such a
+// name is refused as a missing one is, shown with a "?" for the character, whether it names
+// the input, the output, or a part of the output's name (-o, -k).
+TEST_F(Quilmore, OnWindowsANameWithACharacterTheCodePageLacksOpensNoLookAlike) {
+  if (!testing_windows_build()) GTEST_SKIP() << ONLY_WINDOWS_CODE_PAGES;
+  JapaneseWindowsLocale code_page_932;
+  if (!code_page_932.unavailable().empty()) GTEST_SKIP() << code_page_932.unavailable();
+  const std::string kept = "kept";  // what each look-alike of an output holds
+  std::filesystem::create_directory(in_folder("a"));
+  write_file(in_folder("a/b.hex"), hex_file(0x100, 0x10F));
+  write_file(in_folder("cafe.hex"), hex_file(0x100, 0x10F));
+  for (const char* look_alike : {"naive.bin", "out.bin", "prog.com"}) write_file(in_folder(look_alike), kept);
+  const std::vector<std::string> before = files();
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string shown;  // the refused name in the message
+  };
+  const Case cases[] = {
+      {{"café.hex"}, "caf?.hex"},
+      {{"a¥b.hex"}, "a?b.hex"},
+      {{"-o", "naïve.bin", "prog.hex"}, "na?ve.bin"},
+      {{"-kçom", "prog.hex"}, "prog.?om"},
+      {{"-o", "ōut", "-kbin", "prog.hex"}, "?ut.bin"},
+      // \\é\Z:\... names a share on a server é, not the drive Z:. Its mark must not pass for
+      // the "?" of the \\?\ form, which would read Z:\...\prog.hex.
+      {{"\\\\é\\" + windows_path(in_folder("prog.hex"))}, "\\\\?\\" + windows_path(in_folder("prog.hex"))},
+  };
+  for (const Case& c : cases) {
+    RunOptions options;
+    options.environment = code_page_932.environment();
+    RunResult result = run("quilmorea", c.arguments, options);
+    EXPECT_EQ(result.out, "") << c.shown;
+    EXPECT_EQ(result.err, crlf("file cannot open[" + c.shown + "]\n")) << c.shown;
+    EXPECT_EQ(result.status, 255) << c.shown;
+    EXPECT_EQ(files(), before) << c.shown;
+  }
+  for (const char* look_alike : {"naive.bin", "out.bin", "prog.com"}) {
+    EXPECT_EQ(read_file(in_folder(look_alike)), kept) << look_alike;
+  }
+}
+
+// A path in the \\?\ form, which passes the 260-character limit, is taken as it is.
+TEST_F(Quilmore, OnWindowsAPathInTheLongFormIsTakenAsItIs) {
+  if (!testing_windows_build()) GTEST_SKIP() << "the \\\\?\\ form of a path is Windows' own";
+  const std::string output = "\\\\?\\" + windows_path(in_folder("long.bin"));
+  RunResult result = run("quilmorea", {"-o", output, "prog.hex"});
+  EXPECT_EQ(result.out, report("start=100 , ad_end=1FF  ,size=0x100 (256)", output));
+  EXPECT_EQ(result.err, WORK_BANNER);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(read_file(in_folder("long.bin")), pattern(0x100, 0x1FF));
+}
+
+// Code page 1252 has é and ç: such a name opens its own file and keeps its bytes in the derived
+// name and in the report.
+TEST_F(Quilmore, OnWindowsANameInTheCodePageIsTakenAsItIs) {
+  if (!testing_windows_build()) GTEST_SKIP() << ONLY_WINDOWS_CODE_PAGES;
+  if (std::string why = why_not_code_page(WESTERN_WINDOWS_LOCALE, "é", "\xE9"); !why.empty()) GTEST_SKIP() << why;
+  write_file(in_folder("café.hex"), hex_file(0x100, 0x10F));
+  RunOptions options;
+  options.environment = WESTERN_WINDOWS_LOCALE;
+  RunResult result = run("quilmorea", {"-kçom", "café.hex"}, options);
+  EXPECT_EQ(result.out, report("start=100 , ad_end=10F  ,size=0x10 (16)", "caf\xE9.\xE7om"));
+  EXPECT_EQ(result.err, WORK_BANNER);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(read_file(in_folder("café.çom")), pattern(0x100, 0x10F));
+}
+
 // ---- Negative sizes and failed writes: status 8 ----
 
 struct ShortWriteCase {
@@ -457,6 +538,54 @@ TEST_F(Quilmore, StandardOutputAsTheOutputHoldsTheImageAlone) {
     EXPECT_EQ(result.err, WORK_BANNER + report("start=41 , ad_end=43  ,size=0x3 (3)", output)) << output;
     EXPECT_EQ(result.status, 0);
   }
+}
+
+// A standard stream that leads to the output is written through, at its place and in its mode,
+// never opened again and emptied: what its file held stays. It gets no console text at all;
+// standard output's text goes to standard error unless that is the output too.
+TEST_F(Quilmore, AStandardStreamThatIsTheOutputIsWrittenThroughAndGetsNoText) {
+  if (testing_windows_build()) GTEST_SKIP() << STANDARD_OUTPUT_ON_WINDOWS;
+  const std::string RANGE = "start=41 , ad_end=43  ,size=0x3 (3)";
+  const StreamCase cases[] = {
+      {"AppendedStandardOutput", {"-o/dev/stdout", "text.hex"}, "rom.img", nullptr, true, false, "",
+          WORK_BANNER + report(RANGE, "/dev/stdout"), "HEADERABC"},
+      {"AppendedStandardError", {"-o/dev/stderr", "text.hex"}, nullptr, "rom.img", true, false,
+          report(RANGE, "/dev/stderr"), "", "HEADERABC"},
+      {"StandardErrorsFile", {"-o", "img.bin", "text.hex"}, nullptr, "img.bin", false, false, report(RANGE, "img.bin"),
+          "", "ABC"},
+      {"BothStreamsInOneFile", {"-o/dev/stdout", "text.hex"}, "out.bin", nullptr, false, true, "", "", "ABC"},
+      {"BothStreamsInOnePipe", {"-o/dev/stdout", "text.hex"}, nullptr, nullptr, false, true, "ABC", "", ""},
+  };
+  write_file(in_folder("text.hex"), record(0x41, "ABC") + END_OF_FILE);
+  for (const StreamCase& c : cases) {
+    write_file(in_folder("rom.img"), "HEADER");
+    expect_stream_case("quilmorea", c, folder_);
+  }
+}
+
+// The image goes where standard output stands, between what others write to it before and after.
+TEST_F(Quilmore, AnImageOnStandardOutputLandsBetweenTheWritesAroundIt) {
+  if (testing_windows_build()) GTEST_SKIP() << STANDARD_OUTPUT_ON_WINDOWS;
+  write_file(in_folder("text.hex"), record(0x41, "ABC") + END_OF_FILE);
+  RunOptions options;
+  options.directory = folder_.path();
+  options.output_file = in_folder("all.img");
+  RunResult result = run_command(
+      {"sh", "-c", "printf HDR; \"$0\" -o /dev/stdout text.hex; printf TRAILER", program_path("quilmorea")}, options);
+  EXPECT_EQ(read_file(in_folder("all.img")), "HDRABCTRAILER");
+  EXPECT_EQ(result.err, WORK_BANNER + report("start=41 , ad_end=43  ,size=0x3 (3)", "/dev/stdout"));
+  EXPECT_EQ(result.status, 0);
+}
+
+// The null device keeps nothing, so it is no file shared with standard output: the report stays
+// there, wherever the image goes.
+TEST_F(Quilmore, TheNullDeviceAsOutputAndStandardOutputKeepsTheReportInPlace) {
+  const std::string null_device = testing_windows_build() ? "NUL" : "/dev/null";
+  RunOptions options;
+  options.output_file = "/dev/null";
+  RunResult result = run("quilmorea", {"-o", null_device, "prog.hex"}, options);
+  EXPECT_EQ(result.err, WORK_BANNER);
+  EXPECT_EQ(result.status, 0);
 }
 
 TEST_F(Quilmore, TheOutputBecomesReadableAndWritableKeepingItsOtherBits) {

@@ -146,6 +146,7 @@ bool terminals_checked = false;
 bool terminals_show_utf8 = false;
 
 bool output_sent_to_error = false;  // see console_send_output_to_error
+bool error_text_dropped = false;    // see console_drop_error_text
 
 StreamBuffer& buffer_of(ConsoleStream stream) {
   StreamBuffer& buffer = stream == STANDARD_OUTPUT && !output_sent_to_error ? output_stream : error_stream;
@@ -183,6 +184,7 @@ void flush_text(StreamBuffer& buffer) {
 }
 
 void append_text(StreamBuffer& buffer, const char* text, std::size_t length, TextSource source) {
+  if (error_text_dropped && &buffer == &error_stream) return;
   // A terminal that converts text takes one kind at a time.
   if (buffer.terminal && buffer.source != source) flush_text(buffer);
   buffer.source = source;
@@ -202,8 +204,8 @@ void end_of_call(StreamBuffer& buffer) {
   if (buffer.always_immediate || buffer.terminal) flush_text(buffer);
 }
 
-void append_unsigned(StreamBuffer& buffer, std::uint32_t value, unsigned base, const char* digits) {
-  char text[16];
+void append_unsigned(StreamBuffer& buffer, std::uint64_t value, unsigned base, const char* digits) {
+  char text[24];
   std::size_t start = sizeof text;
   do {
     text[--start] = digits[value % base];
@@ -237,6 +239,10 @@ const char* append_conversion(StreamBuffer& buffer, const char* format, va_list&
   long precision = read_precision(format);
   bool is_long = *format == 'l';
   if (is_long) ++format;
+  if (is_long && format[0] == 'l' && format[1] == 'u') {
+    append_unsigned(buffer, va_arg(arguments, unsigned long long), 10, "0123456789");
+    return format + 2;
+  }
   // Integers are taken at 32 bits, as "long" was where these formats come from.
   auto integer = [&]() -> std::uint32_t {
     return is_long ? static_cast<std::uint32_t>(va_arg(arguments, long))
@@ -306,11 +312,14 @@ void console_send_output_to_error() {
   output_sent_to_error = true;
 }
 
+void console_drop_error_text() { error_text_dropped = true; }
+
 int console_finish() {
   flush_text(output_stream);
   flush_text(error_stream);
   int result = output_stream.failed ? -1 : 0;
   output_stream.failed = error_stream.failed = false;
   output_sent_to_error = false;
+  error_text_dropped = false;
   return result;
 }

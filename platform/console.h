@@ -28,9 +28,9 @@ void console_write(ConsoleStream stream, std::string_view text);
 void console_write_outside(ConsoleStream stream, std::string_view text);
 
 // Formatted printing with the conversions the programs' messages use: %s, %.<n>s, %c (a NUL
-// character included), %d, %ld, %x, %X, %lX and %%. Numbers are 32 bits wide, as on the
-// platform these formats come from: %x of -1 is ffffffff. The format is the program's own
-// text, the %s and %c arguments text from outside.
+// character included), %d, %ld, %x, %X, %lX, %llu and %%. Numbers are 32 bits wide, as on the
+// platform these formats come from (%x of -1 is ffffffff), but for %llu, 64 bits unsigned. The
+// format is the program's own text, the %s and %c arguments text from outside.
 void console_print(ConsoleStream stream, const char* format, ...) __attribute__((format(printf, 2, 3)));
 void console_print_list(ConsoleStream stream, const char* format, va_list arguments)
     __attribute__((format(printf, 2, 0)));
@@ -39,6 +39,10 @@ void console_print_list(ConsoleStream stream, const char* format, va_list argume
 // standard error does): the product of the run is being written into standard output's own
 // file or pipe. What standard output holds already is written first.
 void console_send_output_to_error();
+
+// From now on, text meant for standard error is dropped, and with it what standard output
+// sends there: standard error leads to the file or pipe the product of the run is written into.
+void console_drop_error_text();
 
 // Writes what standard output still holds. Returns 0, or -1 when a write to standard output
 // has failed since the last call. Every program calls it once, on every path to its end;

@@ -108,6 +108,13 @@ TEST_F(ConsoleTest, LongTextsPassWhole) {
   EXPECT_EQ(streams_.out(), "output [" + name + "]\r\n");
 }
 
+// Counts that pass 32 bits (sorn's line numbers) are written whole, as unsigned decimals.
+TEST_F(ConsoleTest, SixtyFourBitUnsignedNumbersAreWrittenWhole) {
+  console_print(STANDARD_ERROR, "%llu|%llu|%llu|%llu|%llu\n", 0ull, 2147483648ull, 4294967296ull,
+      1000000000000000000ull, 18446744073709551615ull);
+  EXPECT_EQ(streams_.err(), "0|2147483648|4294967296|1000000000000000000|18446744073709551615\r\n");
+}
+
 TEST_F(ConsoleTest, FinishReportsAFailedWriteToStandardOutputOnce) {
   streams_.redirect_output("/dev/full");
   console_print(STANDARD_OUTPUT, "lost\n");

@@ -16,6 +16,18 @@ constexpr int STANDARD_ERROR_HANDLE = 2;
 // limit fails like any other failed write instead of ending the process.
 void system_prepare_process();
 
+// For programs whose product is a file and whose console only reports: a write to a pipe that
+// nobody reads any more fails like any other failed write instead of ending the process.
+void system_ignore_broken_pipes();
+
+// Replaces the arguments main received by the program's own. Elsewhere they stay as they are.
+// On Windows they are read again from the UTF-16 command line, split as the C run-time split
+// them, and each character is converted to the ANSI code page (that of the names) only when it
+// converts exactly, never to a look-alike: a character the code page lacks becomes "?". No
+// character of a Windows file name is "?", so a name that holds one opens no file, neither
+// for reading nor for writing, and messages show the name with the "?".
+void system_take_arguments(int* argc, char*** argv);
+
 // Whether the two handles lead to the same stored file or the same pipe. Never for a
 // character device such as a terminal or the null device, which keeps nothing.
 bool system_same_storage(int handle, int other_handle);
@@ -90,20 +102,26 @@ using SystemPathChar = char;
 // it is written under a temporary name in that file's folder, flushed to the disk and renamed
 // over it only when it is complete, so that neither a failed write nor a signal nor a power
 // loss destroys the input. The replacement keeps the owner, group and permission bits of the
-// file it replaces; where only the superuser could give it that owner or group, the file is
-// written in place instead, as opening it for writing does.
+// file it replaces, and on POSIX systems its access control list and user.* extended
+// attributes; where only the superuser could give it that owner or group, the file is written
+// in place instead, as opening it for writing does. An output that is the file or pipe of
+// standard output or standard error is written through that handle, at its place and in its
+// mode, never opened again and emptied.
 struct OutputFile {
   int handle;
   bool replaces_input;      // written under temporary_path, renamed over final_path when complete
   bool is_standard_output;  // the file or pipe that standard output leads to
+  bool is_standard_error;   // the file or pipe that standard error leads to
   bool is_device;           // a device (the null device, a terminal), whose mode is left alone
+  int folder;               // POSIX systems: the replaced file's open folder, in which the two paths are names
   SystemPathChar final_path[SYSTEM_PATH_CAPACITY];
   SystemPathChar temporary_path[SYSTEM_PATH_CAPACITY + 16];
 };
 
 enum OutputCreation {
   OUTPUT_CREATED,
-  OUTPUT_NOT_CREATED,       // cannot be created or opened for writing, a write-protected file included
+  OUTPUT_NOT_CREATED,       // cannot be created or opened for writing, a write-protected, append-only or
+                            // immutable file (or one in such a folder) included
   OUTPUT_FOLDER_READ_ONLY,  // the input, writable itself, cannot be replaced: no new file fits in its folder
 };
 
@@ -116,9 +134,9 @@ OutputCreation output_file_create(OutputFile* file, const char* name, const char
 int output_file_write(OutputFile* file, const void* bytes, std::size_t length);
 
 // Closes a completely written output and, when it replaces the input, flushes it to the disk
-// and puts it in place. Returns 0, or -1 when the data could not be stored; a replacement in
-// place whose folder could not be flushed after it counts as not stored, the new contents
-// standing under the input's name.
+// and puts it in place. Returns 0, or -1 when the data could not be stored. Once the
+// replacement stands under the input's name the output is stored: a folder that cannot be
+// flushed after the rename changes nothing.
 int output_file_finish(OutputFile* file);
 
 // Closes an output after a failed write. An ordinary output keeps what was written; an

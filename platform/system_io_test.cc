@@ -1,7 +1,11 @@
 #include "system_io.h"
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
+#include <cstring>
 
 #include <gtest/gtest.h>
 
@@ -83,16 +87,50 @@ TEST_F(OutputFileTest, AnAbandonedReplacementLeavesTheInputIntact) {
   EXPECT_TRUE(only_the_input_is_left());
 }
 
+// A signal that ends the process while a replacement is being written removes the temporary
+// file first, then ends the process as it would have; a broken pipe among them, for a program
+// that does not ignore it.
+TEST_F(OutputFileTest, ASignalThatEndsTheProcessRemovesTheTemporaryFileFirst) {
+  for (int signal_number : {SIGPIPE, SIGHUP, SIGINT, SIGTERM, SIGALRM}) {
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      signal(signal_number, SIG_DFL);  // the tests' own runner ignores SIGPIPE
+      if (output_file_create(&output, input().c_str(), input().c_str()) != OUTPUT_CREATED ||
+          output_file_write(&output, "new", 3) != 0) {
+        _exit(2);
+      }
+      raise(signal_number);
+      _exit(3);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal_number) << strsignal(signal_number);
+    EXPECT_EQ(read_file(input()), "old contents") << strsignal(signal_number);
+    EXPECT_TRUE(only_the_input_is_left()) << strsignal(signal_number);
+  }
+}
+
+// Links are followed as the system follows them: an absolute target, and a relative one from
+// another folder through a second link.
 TEST_F(OutputFileTest, ASymbolicLinkToTheInputReplacesTheFileBehindIt) {
-  std::string link = folder_.file("link.bin");
-  ASSERT_EQ(symlink(input().c_str(), link.c_str()), 0);
-  ASSERT_EQ(output_file_create(&output, link.c_str(), input().c_str()), OUTPUT_CREATED);
-  ASSERT_EQ(output_file_write(&output, "new", 3), 0);
-  ASSERT_EQ(output_file_finish(&output), 0);
-  EXPECT_EQ(read_file(input()), "new");
-  struct stat status;
-  ASSERT_EQ(lstat(link.c_str(), &status), 0);
-  EXPECT_TRUE(S_ISLNK(status.st_mode)) << "the link stays a link";
+  std::filesystem::create_directory(folder_.file("sub"));
+  ASSERT_EQ(symlink("../prog.bin", folder_.file("sub/relative.bin").c_str()), 0);
+  ASSERT_EQ(symlink("sub/relative.bin", folder_.file("chained.bin").c_str()), 0);
+  ASSERT_EQ(symlink(input().c_str(), folder_.file("absolute.bin").c_str()), 0);
+  for (const char* name : {"absolute.bin", "sub/relative.bin", "chained.bin"}) {
+    const std::string link = folder_.file(name);
+    write_file(input(), "old contents");
+    ASSERT_EQ(output_file_create(&output, link.c_str(), input().c_str()), OUTPUT_CREATED) << name;
+    EXPECT_TRUE(output.replaces_input) << name;
+    ASSERT_EQ(output_file_write(&output, name, 3), 0) << name;
+    ASSERT_EQ(output_file_finish(&output), 0) << name;
+    EXPECT_EQ(read_file(input()), std::string(name, 3)) << name;
+    struct stat status;
+    ASSERT_EQ(lstat(link.c_str(), &status), 0);
+    EXPECT_TRUE(S_ISLNK(status.st_mode)) << name << ": the link stays a link";
+  }
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_.path()), {}), 4) << "no temporary file is left";
 }
 
 TEST_F(OutputFileTest, AFolderCannotBeCreated) {

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <climits>
+#include <cstring>
 #include <cwchar>
 
 namespace {
@@ -39,6 +40,82 @@ HANDLE system_handle(int handle) {
 
 int layer_handle(HANDLE handle) { return HandleToLong(handle); }
 
+// ---- Arguments in the ANSI code page, never a look-alike ----
+
+// Longest command line Windows passes, in UTF-16 units with its terminator. Arguments are
+// separated by at least one unit, so there are at most half as many of them.
+constexpr std::size_t COMMAND_LINE_UNITS = 32768;
+constexpr std::size_t MOST_ARGUMENTS = COMMAND_LINE_UNITS / 2 + 1;
+
+// Most bytes one character (one UTF-16 unit, or a surrogate pair) takes in an ANSI code page:
+// four, in UTF-8, which Windows may use as that code page. A unit takes at most three.
+constexpr int MOST_CHARACTER_BYTES = 4;
+
+// Stands for a character that the code page lacks.
+constexpr char MARK = '?';
+
+char argument_bytes[3 * COMMAND_LINE_UNITS];
+char* argument_list[MOST_ARGUMENTS + 1];
+wchar_t round_trip[COMMAND_LINE_UNITS];  // an argument converted back, to compare with the given one
+
+// Whether a MARK of an argument begins a name as the "?" of the \\?\ form would. Names in that
+// form are then refused like any other that holds a "?".
+bool mark_poses_as_prefix;
+
+// WC_NO_BEST_FIT_CHARS keeps a character the code page lacks from turning into a look-alike
+// ("é" into "e", "¥" into the backslash); UTF-8 has every character and takes no such flag,
+// and refuses a lone surrogate.
+DWORD conversion_flags() { return GetACP() == CP_UTF8 ? WC_ERR_INVALID_CHARS : WC_NO_BEST_FIT_CHARS; }
+
+// Converts the units into the ANSI code page at out when every character converts there and
+// back to itself: the number of bytes, or 0 when one does not or the room is too small.
+int exact_in_code_page(const wchar_t* text, int units, char* out, int room) {
+  if (units > static_cast<int>(COMMAND_LINE_UNITS)) return 0;
+  int length = WideCharToMultiByte(CP_ACP, conversion_flags(), text, units, out, room, nullptr, nullptr);
+  if (length == 0) return 0;
+  int back = MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, out, length, round_trip, units);
+  return back == units && std::wmemcmp(round_trip, text, static_cast<std::size_t>(units)) == 0 ? length : 0;
+}
+
+// Converts the units character by character, a MARK for each one the code page lacks: the
+// number of bytes, or -1 when the room is too small.
+int marked_in_code_page(const wchar_t* text, int units, char* out, int room) {
+  int length = 0;
+  for (int at = 0; at < units;) {
+    if (room - length < MOST_CHARACTER_BYTES) return -1;
+    bool pair = at + 1 < units && IS_HIGH_SURROGATE(text[at]) && IS_LOW_SURROGATE(text[at + 1]);
+    int character_units = pair ? 2 : 1;
+    int converted = exact_in_code_page(text + at, character_units, out + length, room - length);
+    if (converted == 0) out[length++] = MARK;
+    length += converted;
+    at += character_units;
+  }
+  return length;
+}
+
+// Converts one argument into out, terminated: the number of bytes with the terminator, or 0
+// when the room is too small. The usual argument converts whole at once.
+std::size_t take_argument(const wchar_t* argument, char* out, std::size_t room) {
+  if (room == 0) return 0;
+  int units = static_cast<int>(std::wcslen(argument));
+  int space = static_cast<int>(room - 1);  // room is at most sizeof argument_bytes
+  int length = units == 0 ? 0 : exact_in_code_page(argument, units, out, space);
+  if (length == 0 && units > 0) {
+    length = marked_in_code_page(argument, units, out, space);
+    if (length < 0) return 0;
+    if (length >= 4 && std::strncmp(out, "\\\\?\\", 4) == 0 && argument[2] != L'?') mark_poses_as_prefix = true;
+  }
+  out[length] = '\0';
+  return static_cast<std::size_t>(length) + 1;
+}
+
+// Whether the name, as handed to the system, holds a MARK (or any "?", which no file name
+// holds) beyond the "?" of a leading \\?\.
+bool holds_mark(const wchar_t* name) {
+  if (!mark_poses_as_prefix && std::wcsncmp(name, L"\\\\?\\", 4) == 0) name += 4;
+  return std::wcschr(name, L'?') != nullptr;
+}
+
 // Appends the text at *used, keeping the terminator within capacity: 0, or -1 when it does not fit.
 int append_path(wchar_t* path, std::size_t capacity, std::size_t* used, const wchar_t* text) {
   for (; *text != L'\0'; ++text) {
@@ -51,9 +128,11 @@ int append_path(wchar_t* path, std::size_t capacity, std::size_t* used, const wc
 
 // Turns a name as the command line delivers it (ANSI code page) into system_path: absolute,
 // in the \\?\ form that passes the 260-character limit of ordinary paths. Device names
-// (\\.\NUL) and paths already in that form stay as they are. 0, or -1.
+// (\\.\NUL) and paths already in that form stay as they are. 0, or -1, also for a name that
+// holds the mark of a character its argument's code page lacks.
 int to_system_path(const char* name) {
   if (MultiByteToWideChar(CP_ACP, 0, name, -1, given_path, SYSTEM_PATH_CAPACITY) == 0) return -1;
+  if (holds_mark(given_path)) return -1;
   DWORD length = GetFullPathNameW(given_path, SYSTEM_PATH_CAPACITY, absolute_path, nullptr);
   if (length == 0 || length >= SYSTEM_PATH_CAPACITY) return -1;
   const wchar_t* prefix = L"\\\\?\\";
@@ -97,6 +176,9 @@ void system_prepare_process() {
       SetStdHandle(which, nullptr);
   }
 }
+
+// A write to a pipe that nobody reads fails with an error and raises no signal on Windows.
+void system_ignore_broken_pipes() {}
 
 // Whether both are files on a disk and the same file (the same volume and file index, by any
 // name). Pipes cannot be told apart this way.
@@ -234,21 +316,42 @@ static int name_replacement(OutputFile* file, DWORD number) {
   return append_path(file->temporary_path, capacity, &used, name);
 }
 
-// Creates a new file in the folder of the input (found through its open handle, so that a
-// link leads to the file itself) under a name nobody uses; it takes the input's attributes
-// when it is moved into place.
-static OutputCreation create_replacement(OutputFile* file, HANDLE input) {
-  DWORD length =
-      GetFinalPathNameByHandleW(input, file->final_path, SYSTEM_PATH_CAPACITY, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-  if (length == 0 || length >= SYSTEM_PATH_CAPACITY) return OUTPUT_NOT_CREATED;
+// ---- The temporary file of a replacement, and the console events that would leave it behind ----
+
+// Held while the temporary file comes and goes, and by the handler of a console event from the
+// moment it runs: the handler never finds the file half made or half moved, and once it has
+// run, the program's own thread can neither move the file into place nor remove it.
+static SRWLOCK replacement_lock = SRWLOCK_INIT;
+
+// The replacement whose temporary file exists, or none.
+static const OutputFile* pending_replacement;
+
+// Runs on a thread of its own when Ctrl+C, Ctrl+Break, closing the console, logging off or
+// shutting down would end the program: has the temporary file removed (when its handle closes,
+// with the process), then ends the process as the system's own handler does. A Ctrl+C that the
+// program was started to ignore never comes here.
+static BOOL WINAPI remove_temporary_and_end(DWORD) {
+  AcquireSRWLockExclusive(&replacement_lock);
+  if (pending_replacement != nullptr) {
+    FILE_DISPOSITION_INFO removal = {TRUE};
+    SetFileInformationByHandle(
+        system_handle(pending_replacement->handle), FileDispositionInfo, &removal, sizeof removal);
+  }
+  ExitProcess(STATUS_CONTROL_C_EXIT);
+}
+
+// Creates the temporary file under a name nobody uses; console events find it from its
+// creation on.
+static OutputCreation create_temporary(OutputFile* file) {
   const DWORD first = GetCurrentProcessId() << 8;
   for (DWORD attempt = 0; attempt < 256; ++attempt) {
     if (name_replacement(file, first + attempt) != 0) return OUTPUT_NOT_CREATED;
-    HANDLE created =
-        CreateFileW(file->temporary_path, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE created = CreateFileW(
+        file->temporary_path, GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (created != INVALID_HANDLE_VALUE) {
       file->handle = layer_handle(created);
       file->replaces_input = true;
+      pending_replacement = file;
       return OUTPUT_CREATED;
     }
     if (GetLastError() == ERROR_ACCESS_DENIED) return OUTPUT_FOLDER_READ_ONLY;
@@ -257,9 +360,50 @@ static OutputCreation create_replacement(OutputFile* file, HANDLE input) {
   return OUTPUT_NOT_CREATED;
 }
 
+// Creates a new file in the folder of the input (found through its open handle, so that a
+// link leads to the file itself); it takes the input's attributes when it is moved into place.
+// The handler of console events stands from before its creation until it is gone. The handler
+// is never put up or taken down with the lock held: the system holds a lock of its own while a
+// handler runs.
+static OutputCreation create_replacement(OutputFile* file, HANDLE input) {
+  DWORD length =
+      GetFinalPathNameByHandleW(input, file->final_path, SYSTEM_PATH_CAPACITY, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+  if (length == 0 || length >= SYSTEM_PATH_CAPACITY) return OUTPUT_NOT_CREATED;
+  SetConsoleCtrlHandler(remove_temporary_and_end, TRUE);
+  AcquireSRWLockExclusive(&replacement_lock);
+  OutputCreation result = create_temporary(file);
+  ReleaseSRWLockExclusive(&replacement_lock);
+  if (result != OUTPUT_CREATED) SetConsoleCtrlHandler(remove_temporary_and_end, FALSE);
+  return result;
+}
+
+static void note_standard_streams(OutputFile* file, HANDLE output) {
+  file->is_standard_output = same_disk_file(output, GetStdHandle(STD_OUTPUT_HANDLE));
+  file->is_standard_error = same_disk_file(output, GetStdHandle(STD_ERROR_HANDLE));
+}
+
+// Writes the output through a copy of the standard handle that leads to it, at that handle's
+// place, where opening the file again would empty it.
+static bool write_through(OutputFile* file, DWORD standard_handle) {
+  HANDLE copy;
+  if (!DuplicateHandle(GetCurrentProcess(), GetStdHandle(standard_handle), GetCurrentProcess(), &copy, 0, FALSE,
+          DUPLICATE_SAME_ACCESS)) {
+    return false;
+  }
+  file->handle = layer_handle(copy);
+  return true;
+}
+
 // Opens the named file for writing, created when missing; an existing file keeps its
-// attributes and loses its contents.
-static OutputCreation create_or_truncate(OutputFile* file, const char* name) {
+// attributes and loses its contents, unless a standard handle leads to it: that one is written.
+static OutputCreation create_or_truncate(OutputFile* file, const char* name, HANDLE existing) {
+  if (existing != INVALID_HANDLE_VALUE) {
+    note_standard_streams(file, existing);
+    if ((file->is_standard_output && write_through(file, STD_OUTPUT_HANDLE)) ||
+        (file->is_standard_error && write_through(file, STD_ERROR_HANDLE))) {
+      return OUTPUT_CREATED;
+    }
+  }
   HANDLE created = open_by_name(name, GENERIC_WRITE, OPEN_ALWAYS);
   if (created == INVALID_HANDLE_VALUE) return OUTPUT_NOT_CREATED;
   if (GetFileType(created) == FILE_TYPE_DISK && !SetEndOfFile(created)) {
@@ -267,7 +411,7 @@ static OutputCreation create_or_truncate(OutputFile* file, const char* name) {
     return OUTPUT_NOT_CREATED;
   }
   file->handle = layer_handle(created);
-  file->is_standard_output = same_disk_file(created, GetStdHandle(STD_OUTPUT_HANDLE));
+  note_standard_streams(file, created);
   file->is_device = GetFileType(created) != FILE_TYPE_DISK;  // NUL, CON, COM1, a named pipe
   return OUTPUT_CREATED;
 }
@@ -281,17 +425,19 @@ static bool is_read_only(HANDLE file) {
 // what opening the file for writing would refuse.
 static OutputCreation create_output(OutputFile* file, const char* name, const char* input_name, HANDLE existing) {
   if (existing == INVALID_HANDLE_VALUE || !is_same_regular_file(existing, input_name)) {
-    return create_or_truncate(file, name);
+    return create_or_truncate(file, name, existing);
   }
   if (is_read_only(existing)) return OUTPUT_NOT_CREATED;
-  file->is_standard_output = same_disk_file(existing, GetStdHandle(STD_OUTPUT_HANDLE));
+  note_standard_streams(file, existing);
   return create_replacement(file, existing);
 }
 
 OutputCreation output_file_create(OutputFile* file, const char* name, const char* input_name) {
   file->replaces_input = false;
   file->is_standard_output = false;
+  file->is_standard_error = false;
   file->is_device = false;
+  file->folder = -1;
   HANDLE existing = open_by_name(name, 0, OPEN_EXISTING);
   OutputCreation result = create_output(file, name, input_name, existing);
   if (existing != INVALID_HANDLE_VALUE) CloseHandle(existing);
@@ -310,18 +456,28 @@ static int move_over_input(const OutputFile* file) {
   return 0;
 }
 
+// Closes the temporary file and moves it over the input when it is complete, or else removes
+// it; console events wait until it is done and then find no temporary file. 0 when the file
+// was put in place.
+static int settle_replacement(OutputFile* file, bool complete) {
+  AcquireSRWLockExclusive(&replacement_lock);
+  bool placed = system_close(file->handle) == 0 && complete && move_over_input(file) == 0;
+  if (!placed) DeleteFileW(file->temporary_path);
+  pending_replacement = nullptr;
+  ReleaseSRWLockExclusive(&replacement_lock);
+  SetConsoleCtrlHandler(remove_temporary_and_end, FALSE);
+  return placed ? 0 : -1;
+}
+
 int output_file_finish(OutputFile* file) {
   if (!file->replaces_input) return system_close(file->handle);
-  bool stored = FlushFileBuffers(system_handle(file->handle)) != 0;  // the data reach the disk before the name does
-  stored = system_close(file->handle) == 0 && stored;
-  if (stored && move_over_input(file) == 0) return 0;
-  DeleteFileW(file->temporary_path);
-  return -1;
+  bool flushed = FlushFileBuffers(system_handle(file->handle)) != 0;  // the data reach the disk before the name does
+  return settle_replacement(file, flushed);
 }
 
 void output_file_abandon(OutputFile* file) {
-  system_close(file->handle);
-  if (file->replaces_input) DeleteFileW(file->temporary_path);
+  if (file->replaces_input) settle_replacement(file, false);
+  else system_close(file->handle);
 }
 
 // Clears the read-only attribute and keeps every other.
@@ -331,4 +487,36 @@ int file_make_read_write(const char* name) {
   if (attributes == INVALID_FILE_ATTRIBUTES) return -1;
   if ((attributes & FILE_ATTRIBUTE_READONLY) == 0) return 0;
   return SetFileAttributesW(system_path, settable(attributes & ~FILE_ATTRIBUTE_READONLY)) ? 0 : -1;
+}
+
+// The C run-time's own reading of the command line in UTF-16 (msvcrt, and mingw-w64's layer
+// over the universal run-time), whose splitting rules its narrow argument list follows too.
+extern "C" {
+struct StartupInformation {
+  int new_mode;
+};
+int __wgetmainargs(int* argc, wchar_t*** argv, wchar_t*** environment, int expand_wildcards, StartupInformation*);
+}
+
+void system_take_arguments(int* argc, char*** argv) {
+  int count = 0;
+  wchar_t** wide = nullptr;
+  wchar_t** environment = nullptr;
+  StartupInformation startup = {0};
+  // No wildcards are expanded, as none were for the narrow list (mingw-w64's default).
+  bool taken = __wgetmainargs(&count, &wide, &environment, 0, &startup) >= 0 && count >= 0 &&
+               static_cast<std::size_t>(count) <= MOST_ARGUMENTS;
+  std::size_t used = 0;
+  for (int index = 0; taken && index < count; ++index) {
+    argument_list[index] = argument_bytes + used;
+    std::size_t length = take_argument(wide[index], argument_bytes + used, sizeof argument_bytes - used);
+    taken = length > 0;
+    used += length;
+  }
+  // Only a command line longer than Windows passes, or no memory left for the run-time's
+  // copy, comes here; the program cannot tell its arguments and ends as after any failure.
+  if (!taken) ExitProcess(static_cast<UINT>(-1));
+  argument_list[count] = nullptr;
+  *argc = count;
+  *argv = argument_list;
 }

@@ -2,6 +2,7 @@
 // source, following the nesting of IF ... ENDIF blocks. It writes nothing: the driver does.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 namespace sorn {
@@ -20,8 +21,8 @@ struct BlockState {
   // Blocks opened while block_stack was full: how many are open, and how many of those, from
   // the outermost on, are active. A block can be active only inside active blocks, so the two
   // counts describe them exactly.
-  int excess_depth;
-  int excess_active;
+  std::uint64_t excess_depth;
+  std::uint64_t excess_active;
 };
 
 // What becomes of a line.

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "sorn_messages.h"
@@ -22,7 +24,7 @@ sorn::BlockState blocks;
 // A warning as the driver writes it.
 std::string warning_text(Warning warning, std::uint32_t line_number) {
   char text[100];
-  std::snprintf(text, sizeof text, sorn::text::warning_text(warning), static_cast<int>(line_number));
+  std::snprintf(text, sizeof text, sorn::text::warning_text(warning), static_cast<unsigned long long>(line_number));
   return text;
 }
 
@@ -198,7 +200,7 @@ TEST(ProcessLine, BlocksBeyondAHundredAreWarnedAboutAndStillNestCorrectly) {
       ";Warning: line 101   \"IF\" nested deeper than 100 blocks.\n"
       ";Warning: line 102   \"IF\" nested deeper than 100 blocks.\n");
   EXPECT_EQ(blocks.block_depth, 0);
-  EXPECT_EQ(blocks.excess_depth, 0);
+  EXPECT_EQ(blocks.excess_depth, 0u);
 }
 
 struct Placement {
@@ -244,6 +246,27 @@ TEST(ProcessLine, BlocksBeyondAHundredInsideACommentedBlockStayCommented) {
   std::vector<std::string> expected = source;
   for (int i = 99; i < 104; ++i) expected[i] = P + expected[i];
   EXPECT_EQ(process(source, CPM).out, joined(expected));
+}
+
+// The blocks beyond the stack are counted, and the counts go on past 2^31 and 2^32 open blocks:
+// inside that many active ones, a commented block opens and closes, and the active state returns.
+TEST(ProcessLine, BlocksBeyondAHundredAreCountedInSixtyFourBits) {
+  for (std::uint64_t beyond : {std::uint64_t{0x7FFFFFFF}, std::uint64_t{0xFFFFFFFF}, std::uint64_t{0x100000001}}) {
+    sorn::reset_blocks(blocks);
+    for (const std::string& line : nested(100, "IF CPM")) {
+      if (line != "ENDIF") sorn::decide_piece(blocks, line + "\n", CPM);
+    }
+    ASSERT_EQ(blocks.block_depth, 100);
+    blocks.excess_depth = beyond;
+    blocks.excess_active = beyond;
+    const std::pair<const char*, Fate> lines[] = {{"IF BASIC", Fate::COMMENTED}, {"ld a,1", Fate::COMMENTED},
+        {"ENDIF", Fate::COMMENTED}, {"ld b,2", Fate::WRITTEN}, {"ENDIF", Fate::WRITTEN}, {"ld c,3", Fate::WRITTEN}};
+    for (const auto& [line, fate] : lines) {
+      EXPECT_EQ(sorn::decide_piece(blocks, std::string(line) + "\n", CPM).fate, fate) << beyond << " " << line;
+    }
+    EXPECT_EQ(blocks.excess_depth, beyond - 1) << beyond;
+    EXPECT_EQ(blocks.excess_active, beyond - 1) << beyond;
+  }
 }
 
 }  // namespace

@@ -4,5 +4,6 @@
 
 int main(int argc, char* argv[]) {
   system_prepare_process();
+  system_take_arguments(&argc, &argv);
   return sorn::finish_sorn(sorn::run_sorn(argc, argv));
 }

@@ -35,16 +35,16 @@ int show_usage(void) {
   return -1;
 }
 
-void give_warnings(const Decision& decision, std::uint32_t line_number) {
+void give_warnings(const Decision& decision, std::uint64_t line_number) {
   for (Warning warning : decision.warnings) {
     if (warning != Warning::NONE) {
-      console_print(STANDARD_ERROR, text::warning_text(warning), static_cast<int>(line_number));
+      console_print(STANDARD_ERROR, text::warning_text(warning), static_cast<unsigned long long>(line_number));
     }
   }
 }
 
 // Writes a piece as the processor decided, with its warnings in their place.
-void write_piece(std::string_view piece, const Decision& decision, std::uint32_t line_number) {
+void write_piece(std::string_view piece, const Decision& decision, std::uint64_t line_number) {
   if (!decision.warnings_follow_line) give_warnings(decision, line_number);
   if (decision.fate == Fate::COMMENTED) console_write(STANDARD_OUTPUT, text::COMMENT_PREFIX);
   if (decision.fate != Fate::LEFT_OUT) console_write_outside(STANDARD_OUTPUT, piece);
@@ -56,10 +56,11 @@ void write_run(const char* from, const char* to) {
   if (to > from) console_write_outside(STANDARD_OUTPUT, std::string_view(from, static_cast<std::size_t>(to - from)));
 }
 
-// Hands each of the pieces to the processor and writes what it decides. Pieces that go out
-// unchanged and without a warning are written together, a whole run of them at once. Returns
-// the number of the last line, counting on from line_number.
-std::uint32_t process_pieces(std::string_view pieces, bool basic_target, std::uint32_t line_number) {
+}  // namespace
+
+// Pieces that go out unchanged and without a warning are written together, a whole run of them
+// at once.
+std::uint64_t process_pieces(std::string_view pieces, bool basic_target, std::uint64_t line_number) {
   PieceSplitter splitter = split_pieces(pieces);
   const char* run_start = pieces.data();
   for (std::string_view piece; !(piece = next_piece(&splitter)).empty();) {
@@ -74,9 +75,11 @@ std::uint32_t process_pieces(std::string_view pieces, bool basic_target, std::ui
   return line_number;
 }
 
+namespace {
+
 // Processes the whole source; returns the number of its last line.
-std::uint32_t process_source(bool basic_target) {
-  std::uint32_t line_number = 0;
+std::uint64_t process_source(bool basic_target) {
+  std::uint64_t line_number = 0;
   reset_blocks(blocks);
   for (std::string_view pieces; !(pieces = text_input_read_pieces(&source)).empty();) {
     line_number = process_pieces(pieces, basic_target, line_number);
@@ -106,14 +109,14 @@ int run_sorn(int argc, char* argv[]) {
     return -1;
   }
   console_write(STANDARD_OUTPUT, basic_target ? text::BASIC_EQU_LINES : text::CPM_EQU_LINES);
-  std::uint32_t last_line = process_source(basic_target);
+  std::uint64_t last_line = process_source(basic_target);
   text_input_close(&source);
   if (source.failed) {
     console_print(STANDARD_ERROR, text::CANNOT_READ, file_name, BELL);
     return -1;
   }
   if (blocks.block_depth != 0) {
-    console_print(STANDARD_ERROR, text::SOURCE_END_IN_BLOCK, static_cast<int>(last_line));
+    console_print(STANDARD_ERROR, text::SOURCE_END_IN_BLOCK, static_cast<unsigned long long>(last_line));
   }
   return 0;
 }

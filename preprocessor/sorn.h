@@ -2,7 +2,15 @@
 // MSX-BASIC (-basic), writing the result to standard output.
 #pragma once
 
+#include <cstdint>
+#include <string_view>
+
 namespace sorn {
+
+// Hands pieces of the source (whole lines, as text input delivers them) to the block processor
+// and writes what it decides, with its warnings, counting lines on from line_number. Returns the
+// number of the last line. The open blocks carry over from one call to the next.
+std::uint64_t process_pieces(std::string_view pieces, bool basic_target, std::uint64_t line_number);
 
 // Runs the whole program on its command line; returns the exit status.
 int run_sorn(int argc, char* argv[]);

@@ -99,6 +99,23 @@ TEST_F(Sorn, ASourceThatCannotBeOpenedIsAnErrorWithABell) {
   }
 }
 
+// Code page 932 has no é: Windows would hand sorn "e" and it would read cafe.asm, a source the
+// user never named. The name is refused as a missing one is, shown with a "?" for the character.
+TEST_F(Sorn, OnWindowsANameWithACharacterTheCodePageLacksOpensNoLookAlike) {
+  if (!testing_windows_build()) {
+    GTEST_SKIP() << "only the Windows build takes names through a code page; elsewhere a name is its bytes";
+  }
+  JapaneseWindowsLocale code_page_932;
+  if (!code_page_932.unavailable().empty()) GTEST_SKIP() << code_page_932.unavailable();
+  write_file(folder_.file("cafe.asm"), EXAMPLE);
+  RunOptions options;
+  options.environment = code_page_932.environment();
+  RunResult run = sorn({"café.asm", "-cpm"}, options);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, crlf("Error: file can't open[caf?.asm]\a\n"));
+  EXPECT_EQ(run.status, 255);
+}
+
 TEST_F(Sorn, AnEmptySourceGivesTheEquLinesOnly) {
   RunResult run = on_source("", "-basic");
   EXPECT_EQ(run.out, BASIC_EQU);
@@ -306,6 +323,15 @@ TEST_F(Sorn, StandardOutputIntoTheSourceIsRefused) {
   RunResult run = sorn({"a.asm", "-cpm"}, into_another_file);
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(read_file(folder_.file("b.asm")), EXAMPLE_FOR_CPM);
+}
+
+// The null device keeps nothing, so reading it while writing it is no loop.
+TEST_F(Sorn, TheNullDeviceAsSourceAndOutputIsNoSourceWrittenInto) {
+  RunOptions to_null;
+  to_null.output_file = "/dev/null";
+  RunResult run = sorn({testing_windows_build() ? "NUL" : "/dev/null", "-cpm"}, to_null);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.status, 0);
 }
 
 TEST_F(Sorn, AFailedWriteOfTheOutputIsAnError) {

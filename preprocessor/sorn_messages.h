@@ -32,13 +32,13 @@ constexpr const char* OUTPUT_IS_INPUT = "Error: output is the input file[%s]%c\n
 constexpr const char* CANNOT_READ = "Error: file can't read[%s]%c\n";
 constexpr const char* CANNOT_WRITE = "Error: can't write the output%c\n";
 
-// Warnings: %d is the line number, the first line of the source being 1.
-constexpr const char* END_IN_BLOCK = ";Warning: \"END\" command line %d   \"ENDIF\" not found \"IF\".\n";
-constexpr const char* STRAY_ENDIF = ";Warning: line %d   \"ENDIF\" not found \"IF\".\n";
-constexpr const char* IF_WITHOUT_ARGUMENT = ";Warning: line %d :  \"IF\" no argument.\n";
-constexpr const char* IF_NOT_WITHOUT_ARGUMENT = ";Warning: line %d   \"IF NOT\" no argument.\n";
-constexpr const char* NESTED_TOO_DEEP = ";Warning: line %d   \"IF\" nested deeper than 100 blocks.\n";
-constexpr const char* SOURCE_END_IN_BLOCK = ";Warning: Source end line %d   \"ENDIF\" not found \"IF\".\n";
+// Warnings: %llu is the line number, the first line of the source being 1.
+constexpr const char* END_IN_BLOCK = ";Warning: \"END\" command line %llu   \"ENDIF\" not found \"IF\".\n";
+constexpr const char* STRAY_ENDIF = ";Warning: line %llu   \"ENDIF\" not found \"IF\".\n";
+constexpr const char* IF_WITHOUT_ARGUMENT = ";Warning: line %llu :  \"IF\" no argument.\n";
+constexpr const char* IF_NOT_WITHOUT_ARGUMENT = ";Warning: line %llu   \"IF NOT\" no argument.\n";
+constexpr const char* NESTED_TOO_DEEP = ";Warning: line %llu   \"IF\" nested deeper than 100 blocks.\n";
+constexpr const char* SOURCE_END_IN_BLOCK = ";Warning: Source end line %llu   \"ENDIF\" not found \"IF\".\n";
 
 // The text of each warning the block processor calls for.
 constexpr const char* warning_text(Warning warning) {

@@ -1,13 +1,14 @@
 // The bundled example and the workflow the README walks through: the shipped HEX files are
-// what a Z80 assembler makes of sorn's output, the images and BLOAD files the README shows are
-// what the tools make of them, and every command the README shows prints what it shows.
-#include <sys/stat.h>
-
+// what a Z80 assembler makes of sorn's output and of the cartridge's source, the images and
+// BLOAD files the README shows are what the tools make of them, every command the README shows
+// prints what it shows, and the example's Makefile, and build.bat under wine, build it all.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <algorithm>
 #include <filesystem>
 #include <map>
+#include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -20,8 +21,11 @@ const std::string EXAMPLES = std::string(TOOLSET_SOURCE_DIR) + "/examples/";
 
 class Example : public ::testing::Test {
  protected:
+  // A copy of every file in examples/, as the README's workflow makes one.
   void SetUp() override {
-    for (const char* name : {"hello.asm", "hello_basic.hex", "hello_cpm.hex"}) {
+    for (const auto& entry : std::filesystem::directory_iterator(EXAMPLES)) {
+      if (!entry.is_regular_file()) continue;
+      const std::string name = entry.path().filename().string();
       write_file(folder_.file(name), read_file(EXAMPLES + name));
     }
     options_.directory = folder_.path();
@@ -31,6 +35,12 @@ class Example : public ::testing::Test {
   }
   std::string first_bytes(const std::string& name, std::size_t count) {
     return read_file(folder_.file(name)).substr(0, count);
+  }
+  // What pasmo makes of the source, as the workflow runs it.
+  std::string assembled(const std::string& source) {
+    RunResult result = run_command({"pasmo", "--nocase", "--hex", source, "assembled.hex"}, options_);
+    EXPECT_EQ(result.status, 0) << result.err;
+    return read_file(folder_.file("assembled.hex"));
   }
   TemporaryFolder folder_;
   RunOptions options_;
@@ -42,11 +52,13 @@ TEST_F(Example, ShippedHexFilesAreTheAssembledOutputOfSorn) {
     options_.output_file = folder_.file("hello_" + target + ".asm");
     ASSERT_EQ(run("sorn", {"hello.asm", "-" + target}).status, 0);
     options_.output_file.clear();
-    RunResult assembled =
-        run_command({"pasmo", "--nocase", "--hex", "hello_" + target + ".asm", "assembled.hex"}, options_);
-    ASSERT_EQ(assembled.status, 0) << assembled.err;
-    EXPECT_EQ(read_file(folder_.file("assembled.hex")), read_file(EXAMPLES + "hello_" + target + ".hex")) << target;
+    EXPECT_EQ(assembled("hello_" + target + ".asm"), read_file(EXAMPLES + "hello_" + target + ".hex")) << target;
   }
+}
+
+TEST_F(Example, ShippedCartridgeHexFileIsTheAssembledSource) {
+  if (!command_exists("pasmo")) GTEST_SKIP() << "pasmo (Debian package pasmo) is not installed";
+  EXPECT_EQ(assembled("hello_rom.asm"), read_file(EXAMPLES + "hello_rom.hex"));
 }
 
 TEST_F(Example, TheBasicProgramBecomesABloadFileWithAJumpPlanted) {
@@ -59,6 +71,32 @@ TEST_F(Example, TheBasicProgramBecomesABloadFileWithAJumpPlanted) {
   EXPECT_EQ(first_bytes("HELLO.BIN", 12), std::string("\xFE\x00\x81\x36\x00\x00\x81\xC3\x04\x81\x00\x21", 12));
   ASSERT_EQ(run("fennawicka", {"-b", "hello_basic.bin", "HELLOB.BIN"}).status, 0);
   EXPECT_EQ(first_bytes("HELLOB.BIN", 12), std::string("\xFE\x00\x81\x36\x00\x00\x81\xC3\xF6\x87\x00\x21", 12));
+}
+
+// The cartridge's image is its 16 KiB window, 4000H to 7FFFH: the header ("AB", then the init
+// address 4010H) at its start, the program, then 00H up to the end. From 3FFFH on, every byte is
+// one off.
+TEST_F(Example, TheCartridgeBecomesA16KiBRomImage) {
+  const std::string last_text = std::string("(from a cartridge at 4000H)\r\n", 30);  // with its 0 byte
+  struct {
+    const char* start;
+    std::string report;
+    std::size_t size;
+    std::string first_bytes;
+  } cases[] = {
+      {"-s4000", "start=4000 , ad_end=7FFF  ,size=0x4000 (16384)\noutput [hello.rom]\n", 0x4000, "AB\x10\x40"},
+      {"-s3FFF", "start=3FFF , ad_end=7FFF  ,size=0x4001 (16385)\noutput [hello.rom]\n", 0x4001,
+          std::string("\0AB\x10", 4)},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(run("quilmorea", {c.start, "-e7FFF", "-o", "hello.rom", "hello_rom.hex"}).out, crlf(c.report));
+    std::string image = read_file(folder_.file("hello.rom"));
+    EXPECT_EQ(image.size(), c.size) << c.start;
+    EXPECT_EQ(image.substr(0, 4), c.first_bytes) << c.start;
+    std::size_t text = image.find(last_text);
+    ASSERT_NE(text, std::string::npos) << c.start;
+    EXPECT_EQ(image.find_first_not_of('\0', text + last_text.size()), std::string::npos) << c.start;
+  }
 }
 
 TEST_F(Example, TheCpmProgramBecomesACommandFile) {
@@ -75,19 +113,22 @@ struct ShownCommand {
   std::vector<std::string> lines;
 };
 
-// The commands of every session in the README, in order: indented lines that begin with "$ ",
-// each followed by the indented lines up to the next command or the end of the block.
-std::vector<ShownCommand> readme_commands() {
-  std::istringstream readme(read_file(std::string(TOOLSET_SOURCE_DIR) + "/README.md"));
+// The commands of every session in a README of the source tree, in order: indented lines that
+// begin with the prompt (the command is its group 1), each followed by the indented lines up to
+// the next command or the end of the block.
+std::vector<ShownCommand> shown_commands(const std::string& readme_name, const std::regex& prompt) {
+  std::istringstream readme(read_file(std::string(TOOLSET_SOURCE_DIR) + "/" + readme_name));
   std::vector<ShownCommand> commands;
   bool in_session = false;
   for (std::string line; std::getline(readme, line);) {
     bool indented = line.compare(0, 4, "    ") == 0;
-    if (indented && line.compare(4, 2, "$ ") == 0) {
-      commands.push_back({line.substr(6), {}});
+    std::smatch command;
+    std::string text = indented ? line.substr(4) : "";
+    if (indented && std::regex_match(text, command, prompt)) {
+      commands.push_back({command[1], {}});
       in_session = true;
     } else if (indented && in_session) {
-      commands.back().lines.push_back(line.substr(4));
+      commands.back().lines.push_back(text);
     } else {
       in_session = false;
     }
@@ -95,60 +136,105 @@ std::vector<ShownCommand> readme_commands() {
   return commands;
 }
 
-// The lines of a command's output, each without its line end (LF, or the programs' CR LF).
-std::vector<std::string> printed_lines(const std::string& output) {
-  std::vector<std::string> lines;
-  std::istringstream text(output);
-  for (std::string line; std::getline(text, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
+// The shell sessions of README.md: "$ command".
+std::vector<ShownCommand> readme_commands() { return shown_commands("README.md", std::regex(R"(\$ (.*))")); }
+
+// The Debian packages of the programs that the README's sessions run besides the toolset's.
+const std::map<std::string, std::string> PACKAGES = {{"pasmo", "Debian package pasmo"},
+    {"srec_cat", "Debian package srecord"}, {"objcopy", "Debian package binutils"}, {"sdcc", "Debian package sdcc"},
+    {"makebin", "Debian package sdcc"}, {"msx_run", "Debian package libz80ex-dev"},
+    {"openmsx_screen.sh", "Debian packages openmsx, openmsx-data and cbios"}};
+
+// Status of a command that found a tool it needs missing, as CTest takes it.
+constexpr int SKIPPED = 77;
+
+// The words of a command that may name files: those with a dot that are no options.
+std::vector<std::string> file_words(const std::string& command) {
+  std::vector<std::string> words;
+  std::istringstream text(command);
+  for (std::string word; text >> word;) {
+    if (word.find('.') != std::string::npos && word[0] != '-') words.push_back(word);
   }
-  return lines;
+  return words;
 }
 
-// The Debian packages of the other projects' programs that the README's sessions run.
-const std::map<std::string, std::string> PACKAGES = {
-    {"pasmo", "pasmo"}, {"srec_cat", "srecord"}, {"objcopy", "binutils"}, {"build/testing/msx_run", "libz80ex-dev"}};
-
 // Every command the README shows prints exactly the lines shown under it, run in order in one
-// folder that holds the bundled example and, as build/, this build's folder, with the toolset's
-// programs first in PATH. A command whose program is not there (another project's tool that is
-// not installed, a test program that was not built) is left out; the files it would make are
-// shipped or made by other commands shown, and the test says what was left out.
+// folder that holds a copy of examples/, as the README says, with the toolset's programs first
+// in PATH, then build/testing (msx_run) and the source tree's testing/ (openmsx_screen.sh). A
+// command whose program is not there (another project's tool that is not installed, a test
+// program that was not built), or that ends with status 77 for want of a tool, is left out, and
+// so is every later command that names a file that only a command left out would have made;
+// the test says what was left out.
 TEST_F(Example, EveryCommandTheReadmeShowsPrintsWhatItShows) {
-  // The programs under test by their plain names, through the runner where there is one (wine).
-  TemporaryFolder programs;
-  const char* runner = std::getenv("TOOLSET_RUNNER");
-  for (const char* name : {"sorn", "quilmore", "quilmorea", "fennawick", "fennawicka"}) {
-    write_file(programs.file(name),
-        std::string("#!/bin/sh\nexec ") + (runner ? runner : "") + " '" + program_path(name) + "' \"$@\"\n");
-    chmod(programs.file(name).c_str(), 0755);
-  }
-  std::filesystem::create_directory_symlink(TOOLSET_BUILD_DIR, folder_.file("build"));
-  const char* path = std::getenv("PATH");
-  options_.environment = {"PATH=" + programs.path() + ":" + (path ? path : "/usr/bin:/bin")};
+  ProgramsByPlainName programs;
+  const std::vector<std::string> helpers = {
+      std::string(TOOLSET_BUILD_DIR) + "/testing", std::string(TOOLSET_SOURCE_DIR) + "/testing"};
+  options_.environment = {programs.path_setting(helpers)};
   auto available = [&](const std::string& program) {
-    if (program.find('/') != std::string::npos) return file_exists(folder_.file(program));
-    return file_exists(programs.file(program)) || command_exists(program);
+    auto in_helpers = [&](const std::string& folder) { return file_exists(folder + "/" + program); };
+    return file_exists(programs.file(program)) || std::any_of(helpers.begin(), helpers.end(), in_helpers) ||
+           command_exists(program);
   };
   std::vector<ShownCommand> commands = readme_commands();
   ASSERT_GE(commands.size(), 10u) << "the README's sessions were not found";
   std::string left_out;
+  std::set<std::string> unmade;  // files that only commands left out would have made
+  auto leave_out = [&](const std::string& command, const std::string& program, const std::vector<std::string>& files) {
+    left_out += "\n  " + command;
+    if (auto package = PACKAGES.find(program); package != PACKAGES.end()) left_out += " (" + package->second + ")";
+    for (const std::string& file : files) {
+      if (!file_exists(folder_.file(file))) unmade.insert(file);
+    }
+  };
   for (const ShownCommand& shown : commands) {
     std::string program = shown.command.substr(0, shown.command.find(' '));
-    if (!available(program)) {
-      auto package = PACKAGES.find(program);
-      left_out += " " + program + (package != PACKAGES.end() ? " (Debian package " + package->second + ")" : "");
+    std::vector<std::string> files = file_words(shown.command);
+    bool needs_unmade = std::any_of(files.begin(), files.end(), [&](const std::string& f) { return unmade.count(f); });
+    if (!available(program) || needs_unmade) {
+      leave_out(shown.command, program, files);
       continue;
     }
     RunResult result = run_command({"sh", "-c", shown.command}, options_);
+    if (result.status == SKIPPED) {
+      leave_out(shown.command, program, files);
+      continue;
+    }
     EXPECT_EQ(result.status, 0) << shown.command << "\n" << result.err;
     EXPECT_EQ(printed_lines(result.out), shown.lines) << shown.command;
   }
   if (!left_out.empty()) GTEST_SKIP() << "left out for want of their programs:" << left_out;
 }
 
+// ---- The README for Windows ----
+
+// Every cmd session of the README for Windows (a prompt such as C:\folder\examples>, then the
+// command) prints exactly the lines shown under it, run by wine's cmd in a folder that holds a
+// copy of examples/, with the Windows programs on the PATH that wine gives it (WINEPATH).
+TEST_F(Example, EveryCmdCommandTheWindowsReadmeShowsPrintsWhatItShows) {
+  if (std::string why = why_no_windows_commands(); !why.empty()) GTEST_SKIP() << why;
+  const std::string programs = std::filesystem::path(program_path("sorn")).parent_path().string();
+  RunResult folder = run_windows_command({"winepath", "-w", programs});
+  ASSERT_EQ(folder.status, 0) << folder.err;
+  options_.environment = {"WINEPATH=" + folder.out.substr(0, folder.out.find_last_not_of("\r\n") + 1)};
+  std::vector<ShownCommand> commands =
+      shown_commands("packaging/README-windows.txt", std::regex(R"([A-Z]:\\[^>]*>(.*))"));
+  ASSERT_GE(commands.size(), 4u) << "the sessions of the README for Windows were not found";
+  for (const ShownCommand& shown : commands) {
+    RunResult result = run_windows_command({"cmd", "/c", shown.command}, options_);
+    EXPECT_EQ(result.status, 0) << shown.command << "\n" << result.err;
+    EXPECT_EQ(printed_lines(result.out), shown.lines) << shown.command;
+  }
+  EXPECT_EQ(read_file(folder_.file("hello_basic.asm")), run("sorn", {"hello.asm", "-basic"}).out);
+}
+
 // ---- Failure in a Windows batch file ----
+
+// The name by which Windows programs under wine know the file.
+std::string windows_path(const std::string& path) {
+  RunResult converted = run_windows_command({"winepath", "-w", path});
+  EXPECT_EQ(converted.status, 0) << converted.err;
+  return converted.out.substr(0, converted.out.find_last_not_of("\r\n") + 1);
+}
 
 // A failure ends with status -1, which cmd shows as ERRORLEVEL -1: "if errorlevel 1", true for
 // 1 and above, misses it, while "if %ERRORLEVEL% NEQ 0" and "||" catch every failure, as the
@@ -170,9 +256,7 @@ TEST(BatchFile, FailureIsCaughtByNeq0AndByOrButNotByErrorlevel1) {
                                             "if %ERRORLEVEL% NEQ 0 echo NEQ 0 sees a failure\n"
                                             "\"%~1\" %2 > nul 2> nul || echo OR sees a failure\n"
                                             "exit /b 0\n"));
-  RunResult path = run_windows_command({"winepath", "-w", program_path("quilmorea")});
-  ASSERT_EQ(path.status, 0) << path.err;
-  const std::string program = path.out.substr(0, path.out.find_last_not_of("\r\n") + 1);
+  const std::string program = windows_path(program_path("quilmorea"));
   struct Case {
     const char* input;
     std::string shown;
@@ -189,6 +273,218 @@ TEST(BatchFile, FailureIsCaughtByNeq0AndByOrButNotByErrorlevel1) {
     EXPECT_EQ(result.out, crlf(c.shown)) << c.input;
     EXPECT_EQ(result.err, "") << c.input;
     EXPECT_EQ(result.status, 0) << c.input;
+  }
+}
+
+// ---- The example's Makefile, and build.bat that does the same on Windows ----
+
+// The files that the Makefile and build.bat make.
+const char* const MADE_FILES[] = {"hello_cpm.asm", "hello_basic.asm", "hello_cpm.hex", "hello_basic.hex",
+    "hello_rom.hex", "hello_cpm.COM", "hello_basic.bin", "HELLO.BIN", "hello.rom"};
+const char* const SHIPPED_HEX_FILES[] = {"hello_cpm.hex", "hello_basic.hex", "hello_rom.hex"};
+
+// Why the Makefile cannot run here, or empty when it can.
+std::string why_no_make() {
+  if (!command_exists("make")) return "make (Debian package make) is not installed";
+  if (!command_exists("pasmo")) return "pasmo (Debian package pasmo) is not installed";
+  return "";
+}
+
+// What a project copies to build with the Makefile: the Makefile and the two sources.
+void copy_makefile_project(const std::string& folder) {
+  for (const char* name : {"Makefile", "hello.asm", "hello_rom.asm"}) {
+    write_file(folder + "/" + name, read_file(EXAMPLES + name));
+  }
+}
+
+// A copy of the Makefile's project in a folder of its own, run with the programs under test by
+// their plain names.
+class ExampleMakefile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (std::string why = why_no_make(); !why.empty()) GTEST_SKIP() << why;
+    copy_makefile_project(folder_.path());
+    options_.directory = folder_.path();
+    options_.environment = {programs_.path_setting()};
+  }
+  RunResult make(const std::string& arguments = "-j2") {
+    return run_command({"sh", "-c", "make " + arguments}, options_);
+  }
+  // Each file of the folder and the time it was last written.
+  std::map<std::string, std::filesystem::file_time_type> files() {
+    std::map<std::string, std::filesystem::file_time_type> times;
+    for (const auto& entry : std::filesystem::directory_iterator(folder_.path())) {
+      times[entry.path().filename().string()] = entry.last_write_time();
+    }
+    return times;
+  }
+  ProgramsByPlainName programs_;
+  TemporaryFolder folder_;
+  RunOptions options_;
+};
+
+// The Makefile makes the workflow's files: pasmo's HEX files as shipped, and the images and the
+// BLOAD file with the bytes that the workflow shows. Run again, it has nothing to do; make clean
+// leaves the project as it was copied.
+TEST_F(ExampleMakefile, MakesTheWorkflowsFilesThenHasNothingToDo) {
+  const auto copied = files();
+  RunResult first = make();
+  ASSERT_EQ(first.status, 0) << first.out << first.err;
+  for (const char* hex : SHIPPED_HEX_FILES) EXPECT_EQ(read_file(folder_.file(hex)), read_file(EXAMPLES + hex)) << hex;
+  struct {
+    const char* name;
+    std::size_t size;
+    std::string first_bytes;
+  } products[] = {
+      {"hello_cpm.COM", 59, std::string("\0\0\0\0\x21\x19\x01\x7E", 8)},
+      {"hello_basic.bin", 54, std::string("\0\0\0\0\x21\x14\x81\x7E", 8)},
+      {"HELLO.BIN", 61, std::string("\xFE\x00\x81\x36\x00\x00\x81\xC3\x04\x81\x00\x21", 12)},
+      {"hello.rom", 0x4000, "AB\x10\x40"},
+  };
+  for (const auto& product : products) {
+    std::string bytes = read_file(folder_.file(product.name));
+    EXPECT_EQ(bytes.size(), product.size) << product.name;
+    EXPECT_EQ(bytes.substr(0, product.first_bytes.size()), product.first_bytes) << product.name;
+  }
+  EXPECT_EQ(read_file(folder_.file("HELLO.BIN")).substr(10), read_file(folder_.file("hello_basic.bin")).substr(3));
+
+  const auto made = files();
+  EXPECT_EQ(made.size(), copied.size() + std::size(MADE_FILES));
+  RunResult again = make();
+  EXPECT_EQ(again.status, 0) << again.err;
+  EXPECT_EQ(files(), made) << "make ran again:\n" << again.out;
+  EXPECT_EQ(make("-q").status, 0) << "make -q sees work left";
+
+  ASSERT_EQ(make("clean").status, 0);
+  EXPECT_EQ(files(), copied);
+}
+
+// A mistyped switch makes sorn write its help screen, which the redirection puts into the
+// target. .DELETE_ON_ERROR: has make delete it, so that the next make cannot take it for up to
+// date; without that line the help screen stays behind as the prepared source.
+TEST_F(ExampleMakefile, AFailedStepLeavesNoTargetBehind) {
+  const std::string shipped = read_file(EXAMPLES + "Makefile");
+  const std::string step = "hello.asm -cpm", rule = ".DELETE_ON_ERROR:\n";
+  ASSERT_NE(shipped.find(step), std::string::npos);
+  ASSERT_NE(shipped.find(rule), std::string::npos);
+  std::string mistyped = shipped;
+  mistyped.replace(mistyped.find(step), step.size(), "hello.asm -cmp");
+  std::string without_rule = mistyped;
+  without_rule.erase(without_rule.find(rule), rule.size());
+  struct {
+    const char* what;
+    std::string makefile;
+    bool left_behind;
+  } cases[] = {{"the Makefile as shipped", mistyped, false}, {"without .DELETE_ON_ERROR:", without_rule, true}};
+  for (const auto& c : cases) {
+    std::filesystem::remove(folder_.file("hello_cpm.asm"));
+    write_file(folder_.file("Makefile"), c.makefile);
+    EXPECT_NE(make().status, 0) << c.what;
+    EXPECT_EQ(file_exists(folder_.file("hello_cpm.asm")), c.left_behind) << c.what;
+    if (c.left_behind) {
+      EXPECT_EQ(read_file(folder_.file("hello_cpm.asm")).substr(0, 4), "SORN") << c.what;
+    }
+  }
+}
+
+TEST(BatchFile, TheExampleBuildBatHasCrLfLineEnds) {
+  std::string text = read_file(EXAMPLES + "build.bat"), without_cr;
+  for (char c : text) {
+    if (c != '\r') without_cr += c;
+  }
+  EXPECT_EQ(text, crlf(without_cr)) << "cmd misreads labels and jumps in a batch file with bare LF line ends";
+}
+
+// The example's part of the Windows zip in a fresh folder: build.bat and the sources in
+// examples/, the programs, when asked for, in the folder above it, as the zip has them.
+class ZipLayout {
+ public:
+  ZipLayout(bool programs_above, bool hex_files_shipped) {
+    std::filesystem::create_directory(examples());
+    for (const char* name : {"build.bat", "hello.asm", "hello_rom.asm"}) write(name, read_file(EXAMPLES + name));
+    if (hex_files_shipped) {
+      for (const char* hex : SHIPPED_HEX_FILES) write(hex, read_file(EXAMPLES + hex));
+    }
+    if (programs_above) {
+      for (const char* name : {"sorn", "quilmorea", "fennawicka"}) {
+        std::filesystem::copy_file(program_path(name), top_.file(name + std::string(".exe")));
+      }
+    }
+  }
+  std::string examples() const { return top_.file("examples"); }
+  void write(const std::string& name, const std::string& bytes) const { write_file(examples() + "/" + name, bytes); }
+  std::string read(const std::string& name) const { return read_file(examples() + "/" + name); }
+  // Runs the batch file with wine's cmd in examples/, with the folders on the programs' PATH.
+  RunResult run(const std::string& batch_file, const std::vector<std::string>& path = {}) const {
+    RunOptions options;
+    options.directory = examples();
+    std::string setting = "WINEPATH=";
+    for (const std::string& folder : path) setting += windows_path(folder) + ";";
+    options.environment = {setting};
+    return run_windows_command({"cmd", "/c", batch_file}, options);
+  }
+
+ private:
+  TemporaryFolder top_;
+};
+
+// build.bat under wine's cmd, compared with the Makefile: the fixture's folder holds the
+// Makefile's project, built by the same programs.
+class ExampleBuildBat : public ExampleMakefile {
+ protected:
+  void SetUp() override {
+    if (std::string why = why_no_windows_commands(); !why.empty()) GTEST_SKIP() << why;
+    ExampleMakefile::SetUp();
+  }
+};
+
+// build.bat makes the bytes that the Makefile makes: with the programs in the folder above it
+// or on PATH, and with pasmo on PATH (the Linux pasmo, which wine starts as it is) or without
+// it, when it takes the shipped HEX files.
+TEST_F(ExampleBuildBat, MakesWhatTheMakefileMakes) {
+  RunResult made = make();
+  ASSERT_EQ(made.status, 0) << made.err;
+
+  TemporaryFolder pasmo_folder;
+  std::filesystem::copy_file(
+      printed_lines(run_command({"sh", "-c", "command -v pasmo"}).out).at(0), pasmo_folder.file("pasmo.exe"));
+  const std::string programs_folder = std::filesystem::path(program_path("sorn")).parent_path().string();
+  struct {
+    const char* what;
+    bool programs_above;
+    bool pasmo_on_path;
+  } cases[] = {
+      {"the programs in the folder above, pasmo on PATH", true, true},
+      {"the programs in the folder above, no pasmo: the shipped HEX files", true, false},
+      {"the programs on PATH, no pasmo", false, false},
+  };
+  for (const auto& c : cases) {
+    ZipLayout layout(c.programs_above, !c.pasmo_on_path);
+    std::vector<std::string> path;
+    if (!c.programs_above) path.push_back(programs_folder);
+    if (c.pasmo_on_path) path.push_back(pasmo_folder.path());
+    RunResult result = layout.run("build.bat", path);
+    ASSERT_EQ(result.status, 0) << c.what << "\n" << result.out << result.err;
+    EXPECT_EQ(result.out.find("pasmo is not on PATH") == std::string::npos, c.pasmo_on_path) << c.what;
+    for (const char* name : MADE_FILES) {
+      EXPECT_EQ(layout.read(name), read_file(folder_.file(name))) << c.what << ": " << name;
+    }
+  }
+}
+
+// As with the Makefile: a failed step stops the build, and its target does not stay behind.
+TEST_F(ExampleBuildBat, AFailedStepStopsTheBuildAndLeavesNoTargetBehind) {
+  ZipLayout layout(true, true);
+  std::string mistyped = layout.read("build.bat");
+  const std::string step = "hello.asm -cpm";
+  ASSERT_NE(mistyped.find(step), std::string::npos);
+  layout.write("mistyped.bat", mistyped.replace(mistyped.find(step), step.size(), "hello.asm -cmp"));
+  RunResult result = layout.run("mistyped.bat");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "build.bat: hello_cpm.asm could not be made; the build stopped.\r\n");
+  for (const char* name :
+      {"hello_cpm.asm", "hello_basic.asm", "hello_cpm.COM", "hello_basic.bin", "HELLO.BIN", "hello.rom"}) {
+    EXPECT_FALSE(file_exists(layout.examples() + "/" + name)) << name;
   }
 }
 

@@ -4,6 +4,8 @@
 // write-protected files and read-only folders, names at the system's length limit. Whatever
 // happens, no run may report success after losing data, and an output that was to replace the
 // input must leave the input as it was, with no temporary file behind.
+#include <dirent.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -261,8 +263,8 @@ int number_of_the_output_close(const ToolRun& c) {
 struct InjectedFault {
   const char* name;
   std::string (*expression)(const ToolRun&);
-  bool fails_a_new_file;    // a plain output meets the call too
-  bool leaves_the_product;  // a replacement stands complete under the input's name, not yet durable
+  bool fails_a_new_file;     // a plain output meets the call too
+  bool fails_a_replacement;  // it comes before the replacement is renamed over the input
 };
 
 void PrintTo(const InjectedFault& c, std::ostream* out) { *out << c.name; }
@@ -270,16 +272,18 @@ void PrintTo(const InjectedFault& c, std::ostream* out) { *out << c.name; }
 class FailingSystemCall : public ::testing::TestWithParam<std::tuple<ToolRun, InjectedFault>> {};
 
 // The replacement is flushed to the disk, closed and renamed over the input, then its folder
-// is flushed; a failure at any of these steps is a failed write.
-TEST_P(FailingSystemCall, IsAFailedWriteAndLeavesNoTemporaryFile) {
+// is flushed. A failure up to the rename is a failed write and leaves the input as it was;
+// once the rename is done the input holds the product, and a folder that cannot be flushed
+// (as some network and FUSE file systems answer for every folder) changes nothing.
+TEST_P(FailingSystemCall, FailsOnlyUpToTheRenameAndLeavesNoTemporaryFile) {
   if (std::string why = strace_unavailable_reason(); !why.empty()) GTEST_SKIP() << why;
   const auto& [c, fault] = GetParam();
   RunFolder folder(c);
   RunResult result = run_traced(fault.expression(c), c, folder.options());
-  bool fails = replaces_input(c) || fault.fails_a_new_file;
+  bool fails = replaces_input(c) ? fault.fails_a_replacement : fault.fails_a_new_file;
   expect_console(result, fails ? failed_write(c, c.output) : completed(c, c.output), "");
   if (replaces_input(c)) {
-    EXPECT_EQ(read_file(folder.file("prog.bin")), fault.leaves_the_product ? c.product : c.input);
+    EXPECT_EQ(read_file(folder.file("prog.bin")), fails ? c.input : c.product);
     EXPECT_EQ(folder.entries(), std::vector<std::string>{"prog.bin"});
   } else {
     EXPECT_EQ(read_file(folder.file("out.bin")), c.product) << "every byte was written";
@@ -290,17 +294,19 @@ INSTANTIATE_TEST_SUITE_P(Tools, FailingSystemCall,
     ::testing::Combine(::testing::Values(QUILMORE_IN_PLACE, QUILMORE_NEW_FILE, FENNAWICK_IN_PLACE, FENNAWICK_NEW_FILE),
         ::testing::Values(
             InjectedFault{"FlushOfTheFile",
-                [](const ToolRun&) -> std::string { return "inject=fsync:error=EIO:when=1"; }, false, false},
+                [](const ToolRun&) -> std::string { return "inject=fsync:error=EIO:when=1"; }, false, true},
             InjectedFault{"Close",
                 [](const ToolRun& c) {
                   return "inject=close:error=EIO:when=" + std::to_string(number_of_the_output_close(c));
                 },
-                true, false},
+                true, true},
             InjectedFault{"Rename",
                 [](const ToolRun&) -> std::string { return "inject=rename,renameat,renameat2:error=EIO"; }, false,
-                false},
+                true},
             InjectedFault{"FlushOfTheFolder",
-                [](const ToolRun&) -> std::string { return "inject=fsync:error=EIO:when=2"; }, false, true})),
+                [](const ToolRun&) -> std::string { return "inject=fsync:error=EIO:when=2"; }, false, false},
+            InjectedFault{"FolderThatCannotBeFlushed",
+                [](const ToolRun&) -> std::string { return "inject=fsync:error=EINVAL:when=2"; }, false, false})),
     [](const ::testing::TestParamInfo<std::tuple<ToolRun, InjectedFault>>& info) {
       return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
     });
@@ -338,17 +344,70 @@ INSTANTIATE_TEST_SUITE_P(Tools, SignalDuringReplacement,
       return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
     });
 
-// A signal its parent told the program to ignore is not the program's to act on.
-TEST(SignalDuringReplacement, IgnoredSinceTheStartItChangesNothing) {
-  if (std::string why = strace_unavailable_reason(); !why.empty()) GTEST_SKIP() << why;
+// Brings the signal while the replacement is being written, and expects the run to complete as
+// if nothing had come.
+void expect_signal_changes_nothing(int signal_number, const std::vector<int>& ignored_since_the_start) {
   for (const ToolRun& c : {QUILMORE_IN_PLACE, FENNAWICK_IN_PLACE}) {
     RunFolder folder(c);
     RunOptions options = folder.options();
-    options.ignored_signals = {SIGTERM};
-    RunResult result = run_traced(signal_at_second_write(SIGTERM), c, options);
+    options.ignored_signals = ignored_since_the_start;
+    RunResult result = run_traced(signal_at_second_write(signal_number), c, options);
     expect_console(result, completed(c, "prog.bin"), c.name);
     EXPECT_EQ(read_file(folder.file("prog.bin")), c.product) << c.name;
     EXPECT_EQ(folder.entries(), std::vector<std::string>{"prog.bin"}) << c.name;
+  }
+}
+
+// A signal its parent told the program to ignore is not the program's to act on.
+TEST(SignalDuringReplacement, IgnoredSinceTheStartItChangesNothing) {
+  if (std::string why = strace_unavailable_reason(); !why.empty()) GTEST_SKIP() << why;
+  expect_signal_changes_nothing(SIGTERM, {SIGTERM});
+}
+
+// quilmore and fennawick ignore a broken pipe: their product is the file, not the console.
+TEST(SignalDuringReplacement, ABrokenPipeChangesNothing) {
+  if (std::string why = strace_unavailable_reason(); !why.empty()) GTEST_SKIP() << why;
+  expect_signal_changes_nothing(SIGPIPE, {});
+}
+
+// Whether a temporary file appears in the folder within half a minute (wine may take seconds
+// to start a program).
+bool temporary_file_appears(const RunFolder& folder) {
+  for (int waited = 0; waited < 600; ++waited) {
+    for (const std::string& name : folder.entries()) {
+      if (name.rfind(".tov", 0) == 0) return true;
+    }
+    usleep(50000);
+  }
+  return false;
+}
+
+// The exit status a parent on Linux sees when wine's program ends as the console's Ctrl+C ends
+// it: the low byte of STATUS_CONTROL_C_EXIT, C000013AH.
+constexpr int CONTROL_C_EXIT_STATUS = 0x3A;
+
+// Ctrl+C while the temporary file exists: the program waits to write its work banner to
+// standard error, a full pipe, and is sent SIGINT, which wine brings to a Windows program as
+// the console event CTRL_C_EVENT. Either ends the run as the interruption would, without a
+// temporary file.
+TEST(SignalDuringReplacement, AnInterruptWhileTheReplacementIsOpenEndsTheRunAndRemovesIt) {
+  for (const ToolRun& c : {QUILMORE_IN_PLACE, FENNAWICK_IN_PLACE}) {
+    RunFolder folder(c);
+    RunOptions options = folder.options();
+    bool temporary_seen = false;
+    options.while_error_write_waits = [&](int program) {
+      temporary_seen = temporary_file_appears(folder);
+      kill(program, SIGINT);
+    };
+    RunResult result = run_program(c.program, c.arguments, options);
+    EXPECT_TRUE(temporary_seen) << c.name;
+    if (testing_windows_build()) {
+      EXPECT_EQ(result.status, CONTROL_C_EXIT_STATUS) << c.name;
+    } else {
+      EXPECT_EQ(result.signal, SIGINT) << c.name;
+    }
+    EXPECT_EQ(read_file(folder.file("prog.bin")), c.input) << c.name;
+    EXPECT_EQ(folder.entries(), std::vector<std::string>{"prog.bin"}) << c.name << ": no temporary file may be left";
   }
 }
 
@@ -395,6 +454,70 @@ TEST(ClosedStandardHandles, SornReportsItsLostOutput) {
   EXPECT_EQ(read_file(folder.file("a.asm")), SOURCE);
 }
 
+// ---- Console pipes that nobody reads ----
+
+struct BrokenPipes {
+  const char* name;
+  bool output, error;  // standard output, standard error: a pipe whose reading end is closed
+};
+
+void PrintTo(const BrokenPipes& c, std::ostream* out) { *out << c.name; }
+
+class BrokenConsolePipe : public ::testing::TestWithParam<std::tuple<ToolRun, BrokenPipes>> {};
+
+// quilmore and fennawick only report on the console; their status tells about the file. A pipe
+// that nobody reads any more (| true, | head) must neither end them half way nor turn a finished
+// file into a failure, which a script run under set -o pipefail would repeat.
+TEST_P(BrokenConsolePipe, LeavesTheFileAndTheStatusOfACompleteRun) {
+  const auto& [c, pipes] = GetParam();
+  RunFolder folder(c);
+  RunOptions options = folder.options();
+  options.output_pipe_broken = pipes.output;
+  options.error_pipe_broken = pipes.error;
+  RunResult result = run_program(c.program, c.arguments, options);
+  RunResult expected = completed(c, c.output);
+  if (pipes.output) expected.out = "";
+  if (pipes.error) expected.err = "";
+  expect_console(result, expected, "");
+  EXPECT_EQ(read_file(folder.file(c.output)), c.product);
+  if (replaces_input(c)) {
+    EXPECT_EQ(folder.entries(), std::vector<std::string>{"prog.bin"});
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Tools, BrokenConsolePipe,
+    ::testing::Combine(::testing::Values(QUILMORE_NEW_FILE, QUILMORE_IN_PLACE, FENNAWICK_NEW_FILE, FENNAWICK_IN_PLACE),
+        ::testing::Values(
+            BrokenPipes{"Output", true, false}, BrokenPipes{"Error", false, true}, BrokenPipes{"Both", true, true})),
+    [](const ::testing::TestParamInfo<std::tuple<ToolRun, BrokenPipes>>& info) {
+      return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+    });
+
+// An image written into a pipe that nobody reads is lost: a failed write, reported on standard
+// error (standard output being the pipe), not an end by the signal.
+TEST(BrokenConsolePipe, AnImageWrittenIntoItIsAFailedWrite) {
+  if (testing_windows_build()) GTEST_SKIP() << STANDARD_OUTPUT_ON_WINDOWS;
+  RunFolder folder(QUILMORE_NEW_FILE);
+  RunOptions options = folder.options();
+  options.output_pipe_broken = true;
+  RunResult result = run_program("quilmorea", {"-o/dev/stdout", "prog.bin"}, options);
+  expect_console(result,
+      RunResult{"", crlf(QUILMORE_BANNER + QUILMORE_REPORT + "Error: can't write data[/dev/stdout] \n"), 8}, "");
+}
+
+// sorn's product is its standard output: it ends as a filter does when nobody reads it.
+TEST(BrokenConsolePipe, EndsSornAsItEndsAFilter) {
+  if (testing_windows_build()) GTEST_SKIP() << "SIGPIPE is a POSIX signal";
+  TemporaryFolder folder;
+  write_file(folder.file("a.asm"), SOURCE);
+  RunOptions options;
+  options.directory = folder.path();
+  options.output_pipe_broken = true;
+  RunResult result = run_program("sorn", {"a.asm", "-cpm"}, options);
+  EXPECT_EQ(result.signal, SIGPIPE);
+  EXPECT_EQ(result.err, "");
+}
+
 // ---- Names at the system's limit ----
 
 TEST(LongNames, AnInputWithTheLongestNameIsReplacedInPlace) {
@@ -411,6 +534,226 @@ TEST(LongNames, AnInputWithTheLongestNameIsReplacedInPlace) {
     EXPECT_EQ(folder.entries(), std::vector<std::string>{name}) << c.name;
   }
 }
+
+// Folders nested below a temporary folder until their path is longer than the system takes at
+// once (PATH_MAX, 4096 bytes): made, used and removed one name at a time.
+class DeepFolder {
+ public:
+  DeepFolder() : deepest_(open(base_.path().c_str(), O_RDONLY | O_DIRECTORY)) {
+    for (char letter = 'a'; path_.size() <= 5000; ++letter) {
+      std::string name(250, letter);
+      EXPECT_EQ(mkdirat(deepest_, name.c_str(), 0755), 0);
+      int next = openat(deepest_, name.c_str(), O_RDONLY | O_DIRECTORY);
+      close(deepest_);
+      deepest_ = next;
+      path_ += "/" + name;
+      names_.push_back(name);
+    }
+  }
+  ~DeepFolder() {
+    for (const std::string& name : entries()) unlinkat(deepest_, name.c_str(), 0);
+    for (auto name = names_.rbegin(); name != names_.rend(); ++name) {
+      int parent = openat(deepest_, "..", O_RDONLY | O_DIRECTORY);
+      unlinkat(parent, name->c_str(), AT_REMOVEDIR);
+      close(deepest_);
+      deepest_ = parent;
+    }
+    close(deepest_);
+  }
+  DeepFolder(const DeepFolder&) = delete;
+  DeepFolder& operator=(const DeepFolder&) = delete;
+  std::string path() const { return base_.path() + path_; }
+  void write(const std::string& name, const std::string& bytes) const {
+    int file = openat(deepest_, name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    EXPECT_EQ(::write(file, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    close(file);
+  }
+  std::string read(const std::string& name) const {
+    int file = openat(deepest_, name.c_str(), O_RDONLY);
+    std::string bytes;
+    char chunk[4096];
+    for (ssize_t count; file >= 0 && (count = ::read(file, chunk, sizeof chunk)) > 0;) bytes.append(chunk, count);
+    if (file >= 0) close(file);
+    return bytes;
+  }
+  std::vector<std::string> entries() const {
+    std::vector<std::string> names;
+    DIR* folder = fdopendir(dup(deepest_));
+    while (dirent* entry = readdir(folder)) {
+      if (std::string(entry->d_name) != "." && std::string(entry->d_name) != "..") names.push_back(entry->d_name);
+    }
+    closedir(folder);
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+ private:
+  TemporaryFolder base_;
+  int deepest_;
+  std::string path_;  // below base_
+  std::vector<std::string> names_;
+};
+
+// The input is found and replaced relative to its folder, whose path need not fit PATH_MAX, as
+// a new file in the same folder is written.
+TEST(LongNames, AFileInAFolderBeyondThePathLimitIsWrittenAndReplaced) {
+  if (testing_windows_build()) GTEST_SKIP() << "PATH_MAX and the folder handles these paths are reached by are POSIX";
+  for (const ToolRun& c : {QUILMORE_NEW_FILE, QUILMORE_IN_PLACE, FENNAWICK_NEW_FILE, FENNAWICK_IN_PLACE}) {
+    DeepFolder folder;
+    ASSERT_GT(folder.path().size(), 4096u);
+    folder.write("prog.bin", c.input);
+    RunOptions options;
+    options.directory = folder.path();
+    RunResult result = run_program(c.program, c.arguments, options);
+    expect_console(result, completed(c, c.output), c.name);
+    EXPECT_EQ(folder.read(c.output), c.product) << c.name;
+    std::vector<std::string> expected_entries = {"prog.bin"};
+    if (!replaces_input(c)) expected_entries = {"out.bin", "prog.bin"};
+    EXPECT_EQ(folder.entries(), expected_entries) << c.name;
+  }
+}
+
+// ---- The root folder ----
+
+// A file directly in the root folder is replaced like any other, and the folder flushed after
+// the rename is "/" itself. Seen in a chroot, where the program's input lies directly in "/".
+TEST(RootFolder, AFileInTheRootIsReplacedAndTheRootFlushedAfterTheRename) {
+  if (std::string why = strace_unavailable_reason(); !why.empty()) GTEST_SKIP() << why;
+  if (geteuid() != 0) GTEST_SKIP() << "only the superuser may chroot";
+  for (const ToolRun& c : {QUILMORE_IN_PLACE, FENNAWICK_IN_PLACE}) {
+    TemporaryFolder root, trace_folder;
+    std::filesystem::copy_file(program_path(c.program), root.file(c.program));
+    chmod(root.file(c.program).c_str(), 0755);
+    write_file(root.file("prog.bin"), c.input);
+    RunResult help = run_command({"chroot", root.path(), "/" + std::string(c.program)});
+    if (help.status != 1)
+      GTEST_SKIP() << "the program does not run in a chroot here (is it linked statically?): " << help.err;
+
+    const std::string trace_file = trace_folder.file("trace");
+    std::vector<std::string> command = {
+        "strace", "-f", "-o", trace_file, "-e", "trace=execve,open,openat,rename,renameat,renameat2,fsync"};
+    command.insert(command.end(), {"chroot", root.path(), "/" + std::string(c.program)});
+    for (const std::string& argument : arguments_naming(c, "/prog.bin")) command.push_back(argument);
+    RunResult result = run_command(command);
+    expect_console(result, completed(c, "/prog.bin"), c.name);
+    EXPECT_EQ(read_file(root.file("prog.bin")), c.product) << c.name;
+    std::vector<std::string> expected_entries = {c.program, "prog.bin"};
+    std::sort(expected_entries.begin(), expected_entries.end());
+    EXPECT_EQ(entries_of(root.path()), expected_entries) << c.name;
+
+    // The program's own calls: the root opened as a folder, the rename, then that folder flushed.
+    std::istringstream trace(read_file(trace_file));
+    std::string root_handle;
+    bool program_started = false, renamed = false, root_flushed = false;
+    for (std::string line; std::getline(trace, line);) {
+      std::size_t result_at = line.rfind(" = ");
+      if (line.find("execve(\"/" + std::string(c.program)) != std::string::npos) program_started = true;
+      if (!program_started || result_at == std::string::npos) continue;
+      std::string returned = line.substr(result_at + 3);
+      if (line.find("open") != std::string::npos && line.find("\"/\",") != std::string::npos &&
+          line.find("O_DIRECTORY") != std::string::npos) {
+        root_handle = returned;
+      }
+      if (line.find("rename") != std::string::npos && line.find("prog.bin") != std::string::npos && returned == "0") {
+        renamed = true;
+      }
+      if (renamed && !root_handle.empty() && line.find("fsync(" + root_handle + ")") != std::string::npos) {
+        root_flushed = true;
+      }
+    }
+    EXPECT_TRUE(renamed) << c.name << "\n" << read_file(trace_file);
+    EXPECT_TRUE(root_flushed) << c.name << "\n" << read_file(trace_file);
+  }
+}
+
+// ---- Access control lists and extended attributes ----
+
+// Why ACLs and extended attributes cannot be tested here, or empty when they can.
+std::string why_no_access_lists() {
+  if (testing_windows_build()) return "POSIX access control lists and extended attributes are not Windows'";
+  if (!command_exists("setfacl") || !command_exists("getfacl")) {
+    return "setfacl and getfacl are missing: install the Debian package acl";
+  }
+  if (!command_exists("setfattr") || !command_exists("getfattr")) {
+    return "setfattr and getfattr are missing: install the Debian package attr";
+  }
+  return "";
+}
+
+// Runs a command that must succeed: empty, or why it failed (a file system without ACLs or
+// extended attributes, for one).
+std::string run_successfully(const std::vector<std::string>& words) {
+  RunResult result = run_command(words);
+  if (result.status == 0) return "";
+  std::string command;
+  for (const std::string& word : words) command += word + " ";
+  return command + "fails here: " + result.err;
+}
+
+// What getfacl (numeric) and getfattr (the user.* attributes) show of a file.
+std::string access_list_and_attributes(const std::string& path) {
+  return run_command({"getfacl", "-n", path}).out + run_command({"getfattr", "-d", path}).out;
+}
+
+struct AccessCase {
+  const char* name;
+  bool ordinary_user;        // run as ORDINARY_USER, who owns the input and its folder
+  unsigned mode;             // of prog.bin, before its list is set
+  const char* access_list;   // setfacl -m for prog.bin; empty for none
+  const char* default_list;  // setfacl -d -m for its folder, set after prog.bin was made; empty for none
+};
+
+void PrintTo(const AccessCase& c, std::ostream* out) { *out << c.name; }
+
+class AccessControl : public ::testing::TestWithParam<std::tuple<AccessCase, ToolRun>> {};
+
+// A replaced file keeps its access control list and its user.* attributes, as sed -i keeps the
+// list; a file without a list gets none from the folder's default list, so neither a named
+// user nor the group gains rights.
+TEST_P(AccessControl, TheReplacementKeepsTheListAndTheUserAttributes) {
+  const auto& [c, run] = GetParam();
+  if (std::string why = why_no_access_lists(); !why.empty()) GTEST_SKIP() << why;
+  if (c.ordinary_user && !why_no_ordinary_user().empty()) GTEST_SKIP() << why_no_ordinary_user();
+  TemporaryFolder base;
+  chmod(base.path().c_str(), 0755);  // ORDINARY_USER passes through
+  const std::string folder = base.file("work");
+  const std::string input = folder + "/prog.bin";
+  std::filesystem::create_directory(folder);
+  write_file(input, run.input);
+  chmod(input.c_str(), c.mode);
+  if (c.ordinary_user) {
+    ASSERT_EQ(chown(folder.c_str(), ORDINARY_USER, ORDINARY_USER), 0);
+    ASSERT_EQ(chown(input.c_str(), ORDINARY_USER, ORDINARY_USER), 0);
+  }
+  for (const std::vector<std::string>& setting :
+      {std::vector<std::string>{"setfattr", "-n", "user.origin", "-v", "assembled", input},
+          *c.access_list ? std::vector<std::string>{"setfacl", "-m", c.access_list, input} : std::vector<std::string>{},
+          *c.default_list ? std::vector<std::string>{"setfacl", "-d", "-m", c.default_list, folder}
+                          : std::vector<std::string>{}}) {
+    if (setting.empty()) continue;
+    if (std::string why = run_successfully(setting); !why.empty()) GTEST_SKIP() << why;
+  }
+  const std::string before = access_list_and_attributes(input);
+
+  RunOptions options;
+  options.directory = folder;
+  options.ordinary_user = c.ordinary_user;
+  RunResult result = run_program(run.program, run.arguments, options);
+  expect_console(result, completed(run, "prog.bin"), "");
+  EXPECT_EQ(read_file(input), run.product);
+  EXPECT_EQ(access_list_and_attributes(input), before);
+  EXPECT_EQ(entries_of(folder), std::vector<std::string>{"prog.bin"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Lists, AccessControl,
+    ::testing::Combine(::testing::Values(AccessCase{"NamedUserForTheSuperuser", false, 0640, "u:65534:rw", ""},
+                           AccessCase{"NamedUserForTheOwner", true, 0600, "u:0:rw,g:0:r", ""},
+                           AccessCase{"NoListInAFolderWithADefaultOne", false, 0640, "", "u:65534:rw"},
+                           AccessCase{"ListAndDefaultList", false, 0600, "g:65534:r", "u:65534:rwx"}),
+        ::testing::Values(QUILMORE_IN_PLACE, FENNAWICK_IN_PLACE)),
+    [](const ::testing::TestParamInfo<std::tuple<AccessCase, ToolRun>>& info) {
+      return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+    });
 
 // ---- Write-protected files and read-only folders ----
 
@@ -509,6 +852,61 @@ INSTANTIATE_TEST_SUITE_P(OwnersAndModes, ProtectedInput,
                            Protection{"SetGroupFileForTheSuperuser", false, USER, USER, 02750, 0755, WRITTEN}),
         ::testing::ValuesIn(BUILDS)),
     [](const ::testing::TestParamInfo<std::tuple<Protection, Build>>& info) {
+      return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).program;
+    });
+
+// ---- Append-only and immutable files and folders ----
+
+// Sets an attribute flag of a file or folder with chattr (+a append-only, +i immutable) while it
+// lives; the flag keeps even the superuser from replacing the file or removing the folder.
+class AttributeFlag {
+ public:
+  AttributeFlag(const std::string& path, const std::string& flag) : path_(path), flag_(flag) {
+    RunResult result = run_command({"chattr", "+" + flag, path});
+    if (result.status != 0) why_not_ = "chattr +" + flag + " is refused here: " + result.err;
+  }
+  ~AttributeFlag() {
+    if (why_not_.empty()) run_command({"chattr", "-" + flag_, path_});
+  }
+  AttributeFlag(const AttributeFlag&) = delete;
+  AttributeFlag& operator=(const AttributeFlag&) = delete;
+  const std::string& why_not() const { return why_not_; }
+
+ private:
+  std::string path_, flag_, why_not_;
+};
+
+struct FlagCase {
+  const char* name;
+  const char* flag;  // for chattr
+  bool on_folder;    // the input's folder has it, not the input
+};
+
+void PrintTo(const FlagCase& c, std::ostream* out) { *out << c.name; }
+
+// A file that opening for writing, truncating it, would be refused by the system, whoever opens
+// it (append-only, immutable), and one in a folder where no file may be renamed or removed, is
+// refused as opening it would be, before anything is written.
+class ProtectedByAFlag : public ::testing::TestWithParam<std::tuple<FlagCase, Build>> {};
+
+TEST_P(ProtectedByAFlag, IsRefusedBeforeAnythingIsWritten) {
+  const auto& [c, build] = GetParam();
+  if (testing_windows_build()) GTEST_SKIP() << "append-only and immutable flags are Linux's";
+  if (!command_exists("chattr")) GTEST_SKIP() << "chattr is missing: install the Debian package e2fsprogs";
+  RunFolder folder(*build.run);
+  AttributeFlag flag(c.on_folder ? folder.path() : folder.file("prog.bin"), c.flag);
+  if (!flag.why_not().empty()) GTEST_SKIP() << flag.why_not();
+  RunResult result = run_program(build.program, build.run->arguments, folder.options());
+  expect_console(result, RunResult{"", crlf(build.cannot_open), 255}, "");
+  EXPECT_EQ(read_file(folder.file("prog.bin")), build.run->input);
+  EXPECT_EQ(folder.entries(), std::vector<std::string>{"prog.bin"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Flags, ProtectedByAFlag,
+    ::testing::Combine(::testing::Values(FlagCase{"AppendOnlyFile", "a", false}, FlagCase{"ImmutableFile", "i", false},
+                           FlagCase{"AppendOnlyFolder", "a", true}, FlagCase{"ImmutableFolder", "i", true}),
+        ::testing::ValuesIn(BUILDS)),
+    [](const ::testing::TestParamInfo<std::tuple<FlagCase, Build>>& info) {
       return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).program;
     });
 

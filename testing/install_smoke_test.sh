@@ -1,17 +1,19 @@
 #!/bin/sh
 # install_smoke_test.sh <cmake> <build folder> <install component> <source folder> <bin dir> <man dir>
-#   <doc dir>
+#   <doc dir> <bash completion dir>
 #
-# Installs the build into a fresh temporary prefix and runs the installed programs there: the
-# exact set of files installed, each program's help screen and exit status, one real run of each
-# compared byte for byte (standard output, standard error, status, file written), each manual
-# page, as installed and as man shows it, and the licence. Everything it writes stays inside the
-# temporary prefix, which is removed at the end; it needs no root.
+# Installs the build into a fresh temporary prefix, as the README does (--strip), and runs the
+# installed programs there: the exact set of files installed, the programs stripped of their
+# symbol tables, each program's help screen and exit status, one real run of each compared byte
+# for byte (standard output, standard error, status, file written), each manual page, as
+# installed and as man shows it, the bash completion as bash-completion loads it, and the
+# licence. Everything it writes stays inside the temporary prefix, which is removed at the end;
+# it needs no root.
 set -u
-cmake=$1 build=$2 component=$3 source=$4 bindir=$5 mandir=$6 docdir=$7
+cmake=$1 build=$2 component=$3 source=$4 bindir=$5 mandir=$6 docdir=$7 completiondir=$8
 
-case "$bindir$mandir$docdir" in
-  /*) echo "the install folders must be relative to the prefix: $bindir, $mandir, $docdir"; exit 1 ;;
+case "$bindir$mandir$docdir$completiondir" in
+  /*) echo "the install folders must be relative to the prefix: $bindir, $mandir, $docdir, $completiondir"; exit 1 ;;
 esac
 # A relative TMPDIR would follow the cd below; make it absolute first.
 tmp_parent=$(cd "${TMPDIR:-/tmp}" && pwd) || exit 1
@@ -21,7 +23,7 @@ trap 'rm -rf "$prefix"' EXIT
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
-"$cmake" --install "$build" --prefix "$prefix" --component "$component" > "$prefix/install.log" 2>&1 ||
+"$cmake" --install "$build" --prefix "$prefix" --component "$component" --strip > "$prefix/install.log" 2>&1 ||
   { cat "$prefix/install.log"; echo "FAIL: cmake --install"; exit 1; }
 rm "$prefix/install.log"
 
@@ -30,13 +32,18 @@ man1=$prefix/$mandir/man1
 pages="sorn quilmore quilmorea fennawick fennawicka"
 
 # Exactly the five programs, the three pages gzipped and the second builds' pages as links to
-# the first builds' ones, and the licence; nothing else.
+# the first builds' ones, the bash completion (sorn's, and the others' names as links to it),
+# and the licence; nothing else.
 expected_files=$({
   for p in $pages; do
     echo "$bindir/$p"
     case $p in
       *a) echo "$mandir/man1/$p.1.gz -> ${p%a}.1.gz" ;;
       *) echo "$mandir/man1/$p.1.gz" ;;
+    esac
+    case $p in
+      sorn) echo "$completiondir/sorn" ;;
+      *) echo "$completiondir/$p -> sorn" ;;
     esac
   done
   echo "$docdir/copyright"
@@ -49,6 +56,12 @@ installed_files=$(cd "$prefix" && find . ! -type d | sed 's|^\./||' | sort |
   fail "installed files differ:$(printf '\n%s\n--- expected ---\n%s' "$installed_files" "$expected_files")"
 for p in $pages; do
   [ -x "$bin/$p" ] || fail "$bin/$p is not executable"
+  # Stripped: no symbol table (readelf, from binutils), or at least smaller than as built.
+  if command -v readelf > /dev/null 2>&1; then
+    readelf -S -W "$bin/$p" | grep -q ' \.symtab ' && fail "$bin/$p still has its symbol table"
+  elif [ "$(wc -c < "$bin/$p")" -ge "$(wc -c < "$build/bin/$p")" ]; then
+    fail "$bin/$p is not smaller than $build/bin/$p: not stripped"
+  fi
 done
 
 work=$prefix/smoke
@@ -132,10 +145,9 @@ crlf "ORG=8a00H , Load byte size=7H  ,Run address=8100H " \
 check "fennawicka -o8A00 -j8A10" 0 fennawicka.out fennawick.banner fennawicka -o8A00 -j8A10 prog.bin
 check_file "fennawicka -o8A00 -j8A10" prog.bin '\376\000\212\007\000\000\201\303\020\212\004\000\000\252'
 
-# Manual pages: installed as they are in the source, gzipped, and shown by man under every name.
-for source_page in preprocessor/sorn.1 hex_converter/quilmore.1 bload_tool/fennawick.1; do
-  name=$(basename "$source_page")
-  gzip -dc "$man1/$name.gz" | cmp -s "$source/$source_page" - || fail "$man1/$name.gz is not $source_page"
+# Manual pages: installed as the build made them, gzipped, and shown by man under every name.
+for name in sorn quilmore fennawick; do
+  gzip -dc "$man1/$name.1.gz" | cmp -s "$build/man/$name.1" - || fail "$man1/$name.1.gz is not $build/man/$name.1"
 done
 
 # The licence, in Debian's machine-readable form, holds the text of LICENSE.
@@ -162,5 +174,19 @@ else
   echo "man is not installed: the pages were only checked as files"
 fi
 
+# Bash completion: bash-completion finds it for each program in the prefix's share folder (as
+# for ~/.local/share) and loads it by each program's name.
+loader=/usr/share/bash-completion/bash_completion
+if command -v bash > /dev/null 2>&1 && [ -f "$loader" ]; then
+  for p in $pages; do
+    loaded=$(XDG_DATA_HOME="$prefix/${completiondir%/bash-completion/completions}" bash --norc --noprofile -c '
+      . "$1" && __load_completion "$2" && complete -p "$2"' completion "$loader" "$p" 2>&1)
+    [ "$loaded" = "complete -o filenames -F _tov_msx_toolset $p" ] ||
+      fail "bash-completion does not load the completion of $p: $loaded"
+  done
+else
+  echo "bash or bash-completion is not installed: the completion was only checked as files"
+fi
+
 [ "$failures" -eq 0 ] || { echo "$failures failure(s)"; exit 1; }
-echo "installed into a temporary prefix; programs and manual pages checked"
+echo "installed into a temporary prefix; programs, manual pages and completion checked"

@@ -176,12 +176,22 @@ JapaneseWindowsLocale::JapaneseWindowsLocale() {
     return;
   }
   environment_ = {"LC_ALL=ja_JP.UTF-8", "LOCPATH=" + folder_.path()};
-  // cmd writes what it echoes to a pipe in the code page: 表 comes back as 95H 5CH in code page 932.
-  RunOptions options;
-  options.environment = environment_;
-  RunResult echo = run_windows_command({"cmd", "/c", "echo", "表"}, options);
-  if (echo.out != sjis("表") + "\r\n") why_ = "wine does not give Windows programs code page 932 under ja_JP.UTF-8";
+  why_ = why_not_code_page(environment_, "表", sjis("表"));  // 95H 5CH in code page 932
 }
+
+std::string why_not_code_page(
+    const std::vector<std::string>& environment, std::string_view character, std::string_view code_page_bytes) {
+  if (std::string why = why_no_windows_commands(); !why.empty()) return why;
+  RunOptions options;
+  options.environment = environment;
+  RunResult echo = run_windows_command({"cmd", "/c", "echo", std::string(character)}, options);
+  if (echo.out == std::string(code_page_bytes) + "\r\n") return "";
+  std::string settings;
+  for (const std::string& setting : environment) settings += " " + setting;
+  return "wine does not give Windows programs the expected code page under" + settings;
+}
+
+const std::vector<std::string> WESTERN_WINDOWS_LOCALE = {"LC_ALL=C.UTF-8"};
 
 const std::vector<LocaleCase> TERMINAL_LOCALES = {
     {"a UTF-8 locale in LC_ALL", {"LC_ALL=C.UTF-8", "LC_CTYPE=C", "LANG=C"}, true},
@@ -219,6 +229,24 @@ std::string terminal_bytes_untestable() {
   return "";
 }
 
+// Changes to the folder; where its path is longer than the system takes at once, one name at a
+// time.
+static int change_directory(const std::string& path) {
+  if (chdir(path.c_str()) == 0) return 0;
+  if (errno != ENAMETOOLONG) return -1;
+  std::size_t start = 0;
+  if (path[0] == '/') {
+    if (chdir("/") != 0) return -1;
+    start = 1;
+  }
+  while (start < path.size()) {
+    std::size_t end = std::min(path.find('/', start), path.size());
+    if (end > start && chdir(path.substr(start, end - start).c_str()) != 0) return -1;
+    start = end + 1;
+  }
+  return 0;
+}
+
 [[noreturn]] static void run_child(
     const std::vector<std::string>& words, const RunOptions& options, int in, int out, int err) {
   dup2(in, 0);
@@ -229,8 +257,9 @@ std::string terminal_bytes_untestable() {
     setenv(setting.substr(0, equals).c_str(), setting.substr(equals + 1).c_str(), 1);
   }
   for (int handle : options.closed_handles) close(handle);
+  signal(SIGPIPE, SIG_DFL);  // as a shell starts programs; the tests themselves ignore it
   for (int signal_number : options.ignored_signals) signal(signal_number, SIG_IGN);
-  if (!options.directory.empty() && chdir(options.directory.c_str()) != 0) _exit(126);
+  if (!options.directory.empty() && change_directory(options.directory) != 0) _exit(126);
   if (options.file_size_limit >= 0) {
     if (options.file_size_signal_ignored) signal(SIGXFSZ, SIG_IGN);
     rlimit limit = {static_cast<rlim_t>(options.file_size_limit), static_cast<rlim_t>(options.file_size_limit)};
@@ -273,6 +302,22 @@ static void exchange(int in, const std::string& input, int out, int err, RunResu
 
 RunResult run_program(const std::string& name, const std::vector<std::string>& arguments, const RunOptions& options) {
   return run_command(command_line(name, arguments), options);
+}
+
+void expect_stream_case(const std::string& program, const StreamCase& c, const TemporaryFolder& folder) {
+  RunOptions options;
+  options.directory = folder.path();
+  if (c.output_file) options.output_file = folder.file(c.output_file);
+  if (c.error_file) options.error_file = folder.file(c.error_file);
+  options.append_output = options.append_error = c.append;
+  options.error_joins_output = c.error_joins_output;
+  RunResult result = run_program(program, c.arguments, options);
+  EXPECT_EQ(result.out, c.out) << c.name;
+  EXPECT_EQ(result.err, c.err) << c.name;
+  EXPECT_EQ(result.status, 0) << c.name;
+  if (const char* file = c.output_file ? c.output_file : c.error_file) {
+    EXPECT_EQ(read_file(folder.file(file)), c.file) << c.name;
+  }
 }
 
 std::string name_as_printed(std::string_view utf8) { return testing_windows_build() ? sjis(utf8) : std::string(utf8); }
@@ -320,35 +365,80 @@ static void open_channel(int ends[2], bool terminal) {
   tcsetattr(ends[1], TCSANOW, &settings);
 }
 
+// A file opened as a shell opens it for > (or >> when appended to).
+static int open_redirection(const std::string& path, bool append) {
+  int handle = open(path.c_str(), O_WRONLY | O_CREAT | (append ? O_APPEND : O_TRUNC), 0644);
+  if (handle < 0) throw std::runtime_error("cannot open " + path);
+  return handle;
+}
+
+// Closes the reading end of a pipe, so that the program meets a broken pipe.
+static void break_pipe(int ends[2]) {
+  close(ends[0]);
+  ends[0] = -1;
+}
+
+// Writes into the pipe until it holds no more: the number of bytes written.
+static std::size_t fill_pipe(int end) {
+  int flags = fcntl(end, F_GETFL);
+  fcntl(end, F_SETFL, flags | O_NONBLOCK);
+  const char block[4096] = {};
+  std::size_t filled = 0;
+  // Whole blocks first, then single bytes into what the last block did not fit.
+  for (std::size_t size : {sizeof block, std::size_t{1}}) {
+    for (ssize_t written; (written = write(end, block, size)) > 0;) filled += static_cast<std::size_t>(written);
+  }
+  fcntl(end, F_SETFL, flags);
+  return filled;
+}
+
+// Whether the child ends within the time, its status in *status.
+static bool ended_within(pid_t child, int seconds, int* status) {
+  for (int waited = 0; waited < seconds * 20; ++waited) {
+    if (waitpid(child, status, WNOHANG) == child) return true;
+    usleep(50000);
+  }
+  return false;
+}
+
 RunResult run_command(const std::vector<std::string>& words, const RunOptions& options) {
   int in_pipe[2], out_pipe[2], err_pipe[2];
   if (pipe(in_pipe) != 0) throw std::runtime_error("pipe failed");
   open_channel(out_pipe, options.output_terminal);
   open_channel(err_pipe, options.error_terminal);
+  if (options.output_pipe_broken) break_pipe(out_pipe);
+  if (options.error_pipe_broken) break_pipe(err_pipe);
   int out_target = out_pipe[1];
-  if (!options.output_file.empty()) {
-    int mode = options.append_output ? O_APPEND : O_TRUNC;
-    out_target = open(options.output_file.c_str(), O_WRONLY | O_CREAT | mode, 0644);
-    if (out_target < 0) throw std::runtime_error("cannot open " + options.output_file);
-  }
+  if (!options.output_file.empty()) out_target = open_redirection(options.output_file, options.append_output);
+  int err_target = err_pipe[1];
+  if (!options.error_file.empty()) err_target = open_redirection(options.error_file, options.append_error);
+  if (options.error_joins_output) err_target = out_target;
   std::vector<std::string> command = words;
   if (options.ordinary_user) {
     const std::string id = std::to_string(ORDINARY_USER);
     command.insert(command.begin(), {"setpriv", "--reuid=" + id, "--regid=" + id, "--clear-groups"});
   }
+  std::size_t filling = options.while_error_write_waits ? fill_pipe(err_pipe[1]) : 0;
   signal(SIGPIPE, SIG_IGN);
   pid_t child = fork();
   if (child < 0) throw std::runtime_error("fork failed");
   if (child == 0) {
     close(in_pipe[1]), close(out_pipe[0]), close(err_pipe[0]);
-    run_child(command, options, in_pipe[0], out_target, err_pipe[1]);
+    run_child(command, options, in_pipe[0], out_target, err_target);
   }
   close(in_pipe[0]), close(out_pipe[1]), close(err_pipe[1]);
   if (out_target != out_pipe[1]) close(out_target);
+  if (err_target != err_pipe[1] && err_target != out_target) close(err_target);
+  int status = 0;
+  bool ended = false;
+  if (options.while_error_write_waits) {
+    options.while_error_write_waits(child);
+    ended = ended_within(child, 30, &status);
+  }
   RunResult result;
   exchange(in_pipe[1], options.input, out_pipe[0], err_pipe[0], result);
-  int status = 0;
-  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {}
+  result.err.erase(0, filling);
+  while (!ended && waitpid(child, &status, 0) < 0 && errno == EINTR) {}
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
   return result;
@@ -373,4 +463,38 @@ std::string make_null_device(const std::string& path, unsigned mode) {
     return "no device can be made in " + path + ": " + std::strerror(errno);
   }
   return "";
+}
+
+std::vector<std::string> printed_lines(const std::string& output) {
+  std::vector<std::string> lines;
+  std::istringstream text(output);
+  for (std::string line; std::getline(text, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+ProgramsByPlainName::ProgramsByPlainName() {
+  const std::string runner = environment_or("TOOLSET_RUNNER", "");
+  for (const char* name : {"sorn", "quilmore", "quilmorea", "fennawick", "fennawicka"}) {
+    write_file(folder_.file(name), "#!/bin/sh\nexec " + runner + " '" + program_path(name) + "' \"$@\"\n");
+    chmod(folder_.file(name).c_str(), 0755);
+  }
+}
+
+std::string ProgramsByPlainName::path_setting(const std::vector<std::string>& then) const {
+  std::string setting = "PATH=" + folder_.path() + ":";
+  for (const std::string& folder : then) setting += folder + ":";
+  return setting + environment_or("PATH", "/usr/bin:/bin");
+}
+
+std::string assemble_or_take_shipped(
+    const std::string& source, const std::string& hex, const std::string& examples_folder, const RunOptions& options) {
+  if (!command_exists("pasmo")) {
+    write_file(options.directory + "/" + hex, read_file(examples_folder + "/" + hex));
+    return "";
+  }
+  RunResult assembled = run_command({"pasmo", "--nocase", "--hex", source, hex}, options);
+  return assembled.status == 0 ? "" : "pasmo failed on " + source + ": " + assembled.err;
 }

@@ -2,6 +2,7 @@
 // bytes of standard output, standard error, the exit status and the files written.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -67,7 +68,7 @@ struct RunResult {
 };
 
 struct RunOptions {
-  std::string directory;                 // working folder; empty for the current one
+  std::string directory;                 // working folder, however long its path; empty for the current one
   std::string input;                     // bytes fed to standard input
   long file_size_limit = -1;             // bytes (ulimit -f); -1 for none
   bool file_size_signal_ignored = true;  // with a limit: SIGXFSZ ignored; false leaves it ending the
@@ -79,9 +80,21 @@ struct RunOptions {
   bool error_terminal = false;
   std::vector<std::string> environment;  // NAME=value settings for the program
   bool append_output = false;            // the output file is appended to (>>), not emptied first (>)
-  std::vector<int> closed_handles;       // standard handles the program starts without (2>&- closes 2)
-  std::vector<int> ignored_signals;      // signals the program starts with ignored (as under nohup)
-  bool ordinary_user = false;            // run as user and group ORDINARY_USER, without other groups (setpriv)
+  std::string error_file;                // when set, standard error goes to this file instead of a pipe
+  bool append_error = false;             // that file is appended to (2>>), not emptied first (2>)
+  bool error_joins_output = false;       // standard error is standard output's own handle (2>&1)
+  // Standard output, standard error: a pipe whose reading end is already closed, as in | true
+  // once true has ended. A write to it fails with a broken pipe.
+  bool output_pipe_broken = false;
+  bool error_pipe_broken = false;
+  std::vector<int> closed_handles;   // standard handles the program starts without (2>&- closes 2)
+  std::vector<int> ignored_signals;  // signals the program starts with ignored (as under nohup)
+  bool ordinary_user = false;        // run as user and group ORDINARY_USER, without other groups (setpriv)
+  // When set, standard error is a pipe already full when the program starts, so that the
+  // program's first write there waits; this is called with the program's process id meanwhile.
+  // The outputs are read only once the program has ended, or after half a minute, and the
+  // filling is no part of RunResult::err.
+  std::function<void(int)> while_error_write_waits;
 };
 
 // The user and group that ordinary_user runs programs as (nobody, nogroup).
@@ -140,12 +153,35 @@ extern const char* const STANDARD_OUTPUT_ON_WINDOWS;
 RunResult run_program(
     const std::string& name, const std::vector<std::string>& arguments, const RunOptions& options = RunOptions());
 
+// A run whose standard streams lead to files or pipes as a shell would send them, and what it
+// leaves there: for tests of an output that is a standard stream.
+struct StreamCase {
+  const char* name;
+  std::vector<std::string> arguments;
+  const char* output_file;  // standard output's file in the folder; nullptr for a pipe
+  const char* error_file;   // standard error's file in the folder; nullptr for a pipe
+  bool append;              // both files are appended to (>>, 2>>), not emptied first
+  bool error_joins_output;  // 2>&1
+  std::string out, err;     // what the pipes get
+  std::string file;         // the bytes of standard output's file afterwards, else of standard error's
+};
+
+// Runs the program in the folder with the case's streams and checks the pipes, the file and
+// the status, 0.
+void expect_stream_case(const std::string& program, const StreamCase& c, const TemporaryFolder& folder);
+
 // Why commands of the Windows system itself (cmd) cannot be run here, or empty when they can:
 // they run under wine, for the Windows build.
 std::string why_no_windows_commands();
 
 // Runs a command of the Windows system (such as cmd /c) through TOOLSET_RUNNER.
 RunResult run_windows_command(const std::vector<std::string>& words, const RunOptions& options = RunOptions());
+
+// Why wine does not give the Windows build the ANSI code page under the environment, or empty
+// when it does: cmd echoes the character (UTF-8) into a pipe as the bytes the code page has
+// for it.
+std::string why_not_code_page(
+    const std::vector<std::string>& environment, std::string_view character, std::string_view code_page_bytes);
 
 // The settings under which wine gives the Windows build the Japanese ANSI code page 932: wine
 // takes the code page from the locale, and under a UTF-8 one it hands the programs their UTF-8
@@ -164,6 +200,10 @@ class JapaneseWindowsLocale {
   std::string why_;
   std::vector<std::string> environment_;
 };
+
+// The setting under which wine gives the Windows build the Western ANSI code page 1252, that of
+// an English Windows: the locale C.UTF-8, which every system has.
+extern const std::vector<std::string> WESTERN_WINDOWS_LOCALE;
 
 // A file name as the programs print it: the Windows build in the ANSI code page, which
 // JapaneseWindowsLocale makes 932; other builds as it was given (UTF-8 in the tests).
@@ -184,3 +224,28 @@ RunResult run_command(const std::vector<std::string>& words, const RunOptions& o
 
 // Whether a command of that name is in PATH.
 bool command_exists(const std::string& name);
+
+// The lines of a command's output, each without its line end (LF, or the programs' CR LF).
+std::vector<std::string> printed_lines(const std::string& output);
+
+// Commands named as the five programs (sorn, quilmore, quilmorea, fennawick, fennawicka) that
+// start the programs under test, through TOOLSET_RUNNER where there is one (wine): with this
+// folder first in PATH, shell commands and makefiles run them by their plain names.
+class ProgramsByPlainName {
+ public:
+  ProgramsByPlainName();
+  std::string file(const std::string& name) const { return folder_.file(name); }
+  // PATH for RunOptions::environment: this folder, then the folders given, then the PATH of
+  // the tests.
+  std::string path_setting(const std::vector<std::string>& then = {}) const;
+
+ private:
+  TemporaryFolder folder_;
+};
+
+// Assembles the source in the options' folder to the Intel HEX file beside it as the example
+// workflow does, with pasmo --nocase --hex. Where pasmo (Debian package pasmo) is missing, the
+// shipped HEX file of that name in the examples folder, which a test keeps equal to pasmo's
+// output, is copied in instead. Returns what went wrong, or empty.
+std::string assemble_or_take_shipped(
+    const std::string& source, const std::string& hex, const std::string& examples_folder, const RunOptions& options);

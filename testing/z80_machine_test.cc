@@ -180,13 +180,7 @@ class Z80Workflow : public Z80Files {
     options_.output_file = folder_.file("hello_" + target + ".asm");
     ASSERT_EQ(run("sorn", {"hello.asm", "-" + target}).status, 0);
     options_.output_file.clear();
-    std::string hex = "hello_" + target + ".hex";
-    if (!command_exists("pasmo")) {
-      write_file(folder_.file(hex), read_file(EXAMPLES + hex));
-      return;
-    }
-    RunResult assembled = run_command({"pasmo", "--nocase", "--hex", "hello_" + target + ".asm", hex}, options_);
-    ASSERT_EQ(assembled.status, 0) << assembled.err;
+    ASSERT_EQ(assemble_or_take_shipped("hello_" + target + ".asm", "hello_" + target + ".hex", EXAMPLES, options_), "");
   }
 };
 

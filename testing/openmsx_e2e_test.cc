@@ -1,0 +1,130 @@
+// The files the tools make, run on the emulator that MSX developers use: openMSX, as an MSX1
+// with the free C-BIOS system ROMs, driven by testing/openmsx_screen.sh, which shows the text
+// on the machine's screen once the program has come to rest. The example's cartridge boots and
+// greets; the README's BLOAD program, loaded as BLOAD loads it, greets and returns to its caller,
+// as does its -b form through code at 87F6H. The same checks fail for a ROM image that starts a
+// byte early and for BLOAD headers with swapped words. Skipped where openMSX or C-BIOS is
+// missing (Debian packages openmsx, openmsx-data and cbios).
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "testing_support.h"
+
+namespace {
+
+const std::string EXAMPLES = std::string(TOOLSET_SOURCE_DIR) + "/examples/";
+const std::string SCREEN_RUNNER = std::string(TOOLSET_SOURCE_DIR) + "/testing/openmsx_screen.sh";
+const std::string GREETING = "Hello from the tov MSX toolset!";
+
+// The example workflow's files in a folder, made by the programs under test, and run on openMSX.
+class OpenMsx : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RunResult check = run_command({"sh", SCREEN_RUNNER, "--check"});
+    if (check.status == 77) GTEST_SKIP() << check.err;
+    ASSERT_EQ(check.status, 0) << check.err;
+    options_.directory = folder_.path();
+  }
+  void run(const std::string& program, const std::vector<std::string>& arguments) {
+    RunResult result = run_program(program, arguments, options_);
+    ASSERT_EQ(result.status, 0) << program << ": " << result.out << result.err;
+  }
+  void copy_example(const std::string& name) { write_file(folder_.file(name), read_file(EXAMPLES + name)); }
+  // The HEX file of a source in the folder, as the README's workflow makes it.
+  void assemble(const std::string& source, const std::string& hex) {
+    ASSERT_EQ(assemble_or_take_shipped(source, hex, EXAMPLES, options_), "");
+  }
+  // hello_basic.bin, the image of the MSX-BASIC program at 8100H.
+  void make_basic_image() {
+    copy_example("hello.asm");
+    options_.output_file = folder_.file("hello_basic.asm");
+    ASSERT_NO_FATAL_FAILURE(run("sorn", {"hello.asm", "-basic"}));
+    options_.output_file.clear();
+    ASSERT_NO_FATAL_FAILURE(assemble("hello_basic.asm", "hello_basic.hex"));
+    ASSERT_NO_FATAL_FAILURE(run("quilmorea", {"hello_basic.hex"}));
+  }
+  // Runs the cartridge (cart) or the BLOAD file (bload) on openMSX: the lines on the screen, and
+  // status 0 when the program came to rest where it should, 1 with the reason when it did not.
+  RunResult screen_of(const std::string& kind, const std::string& file) {
+    return run_command({"sh", SCREEN_RUNNER, kind, file}, options_);
+  }
+  std::string bytes_of(const std::string& name) { return read_file(folder_.file(name)); }
+  TemporaryFolder folder_;
+  RunOptions options_;
+};
+
+bool shows(const RunResult& screen, const std::string& text) {
+  for (const std::string& line : printed_lines(screen.out)) {
+    if (line.find(text) != std::string::npos) return true;
+  }
+  return false;
+}
+
+// hello.rom, cut out of the HEX file from 4000H to 7FFFH, boots from slot A and rests in its own
+// loop with the greeting on the screen. Cut from 3FFFH, the image is a byte off: C-BIOS finds
+// no cartridge header and rests in its own loop, with no greeting.
+TEST_F(OpenMsx, TheCartridgeBootsAndGreetsUnlessItsImageStartsAByteEarly) {
+  copy_example("hello_rom.asm");
+  ASSERT_NO_FATAL_FAILURE(assemble("hello_rom.asm", "hello_rom.hex"));
+  ASSERT_NO_FATAL_FAILURE(run("quilmorea", {"-s4000", "-e7FFF", "-o", "hello.rom", "hello_rom.hex"}));
+  RunResult booted = screen_of("cart", "hello.rom");
+  EXPECT_EQ(booted.status, 0) << booted.err;
+  EXPECT_EQ(printed_lines(booted.out), (std::vector<std::string>{GREETING, "(from a cartridge at 4000H)"}));
+
+  ASSERT_NO_FATAL_FAILURE(run("quilmorea", {"-s3FFF", "-e7FFF", "-o", "cut.rom", "hello_rom.hex"}));
+  RunResult cut = screen_of("cart", "cut.rom");
+  EXPECT_EQ(cut.status, 1) << cut.err;
+  EXPECT_NE(cut.err.find("outside the cartridge"), std::string::npos) << cut.err;
+  EXPECT_FALSE(shows(cut, GREETING)) << cut.out;
+}
+
+// The README's HELLO.BIN (a JP 8104H planted by -j), loaded at 8100H and called there, prints
+// the greeting and returns. With -b, the JP goes to 87F6H, where the start-up code of the C
+// run-time would be; here code put there prints a "*" and goes on at the program's start.
+TEST_F(OpenMsx, TheReadmeBloadProgramGreetsAndReturnsWithEitherJump) {
+  ASSERT_NO_FATAL_FAILURE(make_basic_image());
+  ASSERT_NO_FATAL_FAILURE(run("fennawicka", {"-j8104", "hello_basic.bin", "HELLO.BIN"}));
+  std::string to_87f6h = bytes_of("hello_basic.bin");
+  to_87f6h.resize(0x87F6 - 0x8100, '\0');
+  to_87f6h += std::string(
+      "\x3E*"          // 87F6 ld   a,'*'
+      "\xCD\xA2\x00"   // 87F8 call 00A2h  ; CHPUT
+      "\xC3\x04\x81",  // 87FB jp   8104h
+      8);
+  write_file(folder_.file("to_87f6h.bin"), to_87f6h);
+  ASSERT_NO_FATAL_FAILURE(run("fennawicka", {"-b", "to_87f6h.bin", "HELLOB.BIN"}));
+  struct {
+    const char* file;
+    std::string shown;
+  } cases[] = {{"HELLO.BIN", GREETING}, {"HELLOB.BIN", "*" + GREETING}};
+  for (const auto& c : cases) {
+    RunResult screen = screen_of("bload", c.file);
+    EXPECT_EQ(screen.status, 0) << c.file << ": " << screen.err;
+    EXPECT_EQ(printed_lines(screen.out), std::vector<std::string>{c.shown}) << c.file;
+  }
+}
+
+// The loader reads the header as fennawick writes it. With the words swapped, the greeting does
+// not appear: with each word's bytes swapped the data go to 0081H, into the system ROM; with the
+// load size and the run address swapped, the call goes to 0036H, into the BIOS.
+TEST_F(OpenMsx, ABloadHeaderWithSwappedWordsShowsNoGreeting) {
+  ASSERT_NO_FATAL_FAILURE(make_basic_image());
+  ASSERT_NO_FATAL_FAILURE(run("fennawicka", {"-j8104", "hello_basic.bin", "HELLO.BIN"}));
+  const std::string file = bytes_of("HELLO.BIN"), header = file.substr(0, 7), data = file.substr(7);
+  struct {
+    const char* what;
+    std::string header;
+  } cases[] = {
+      {"each word high byte first", {header[0], header[2], header[1], header[4], header[3], header[6], header[5]}},
+      {"the load size and the run address swapped", header.substr(0, 3) + header.substr(5, 2) + header.substr(3, 2)},
+  };
+  for (const auto& c : cases) {
+    write_file(folder_.file("SWAPPED.BIN"), c.header + data);
+    RunResult screen = screen_of("bload", "SWAPPED.BIN");
+    EXPECT_FALSE(shows(screen, GREETING)) << c.what << ":\n" << screen.out;
+  }
+}
+
+}  // namespace

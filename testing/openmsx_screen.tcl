@@ -1,0 +1,184 @@
+# The start-up script (-script) that openmsx_screen.sh gives openMSX: it runs a program on an
+# MSX1 with the C-BIOS system ROMs, as fast as the host allows and with nothing rendered, and
+# writes the text of the screen to standard output once the program has come to rest. The
+# command given after it (-command) picks the run:
+#   run_cartridge        the cartridge in slot A (-cart) starts as the machine boots;
+#   run_bload_file FILE  FILE is loaded and started as MSX-BASIC's BLOAD "FILE",R does;
+# and, before either, take_screenshot PICTURE saves a picture of the screen too (PNG).
+#
+# The text of the screen is SCREEN 1's name table (1800H, 24 rows of 32 characters): one line
+# for each row up to the last that shows anything, without trailing blanks, with "?" for any
+# character other than printable ASCII. The exit status: 0 when the program came to rest where
+# it should (the cartridge in its own slot; the BLOAD program back in the caller that started
+# it), 1 when it did not, the reason on standard error; 2 when this script itself failed.
+
+set renderer none
+set throttle off
+
+# openMSX keeps Tcl's own standard output for its console.
+set screen_output [open /dev/stdout w]
+set screenshot_file ""
+
+# With throttle off, ten seconds of the machine's time pass in about one second.
+after realtime 30 {
+  puts stderr "openmsx_screen: no verdict after 30 seconds"
+  exit 2
+}
+
+proc hex4 {value} { format %04XH $value }
+
+# Ends the run with a failure that the exit status 1 reports.
+proc fail {reason} { throw {OPENMSX_SCREEN FAILED} $reason }
+
+# Runs the command (a list); a failure ends the run with status 1, any other error with status 2.
+proc guarded {command} {
+  try {
+    uplevel #0 $command
+  } trap {OPENMSX_SCREEN FAILED} {reason} {
+    finish 1 $reason
+  } on error {message} {
+    finish 2 "openmsx_screen.tcl: $message"
+  }
+}
+
+proc screen_rows {} {
+  set names [debug read_block VRAM 0x1800 768]
+  set rows {}
+  for {set row 0} {$row < 24} {incr row} {
+    set text [string range $names [expr {$row * 32}] [expr {$row * 32 + 31}]]
+    lappend rows [regsub -all {[^\x20-\x7E]} [string trimright $text] ?]
+  }
+  while {[llength $rows] > 0 && [lindex $rows end] eq ""} { set rows [lrange $rows 0 end-1] }
+  return $rows
+}
+
+# Writes the screen and the reason, and ends openMSX with the status (exit only asks openMSX
+# to end: the script runs on, so callers return after finish).
+proc finish {status reason} {
+  foreach row [screen_rows] { puts $::screen_output $row }
+  flush $::screen_output
+  if {$reason ne ""} { puts stderr "openmsx_screen: $reason" }
+  if {$::screenshot_file eq ""} {
+    exit $status
+    return
+  }
+  # The renderer draws frames only while the machine runs at its own speed.
+  set ::throttle on
+  after realtime 0.5 [list save_screenshot_and_exit $status]
+}
+
+proc save_screenshot_and_exit {status} {
+  if {[catch {screenshot -raw -doublesize $::screenshot_file} message]} {
+    puts stderr "openmsx_screen: no picture: $message"
+    set status 2
+  }
+  exit $status
+}
+
+proc take_screenshot {picture} {
+  set ::screenshot_file $picture
+  set ::renderer SDL
+}
+
+# A program at rest loops on JR $ (18H FEH): C-BIOS once it has booted without a cartridge,
+# the cartridge after its greeting, the BLOAD program's caller after the program returned.
+proc at_rest {} {
+  set pc [reg pc]
+  expr {[debug read memory $pc] == 0x18 && [debug read memory [expr {($pc + 1) & 0xFFFF}]] == 0xFE}
+}
+
+# Runs the command (a list) at the first moment the machine is at rest, looked at every 10 ms
+# of its time; fails when it is not at rest within the seconds.
+proc when_at_rest {seconds command} {
+  guarded [list check_rest $seconds $command]
+}
+
+proc check_rest {seconds command} {
+  if {[at_rest]} {
+    uplevel #0 $command
+  } elseif {$seconds <= 0} {
+    fail "no rest: the program still runs, at [hex4 [reg pc]]"
+  } else {
+    after time 0.01 [list when_at_rest [expr {$seconds - 0.01}] $command]
+  }
+}
+
+# ---- A cartridge ----
+
+proc run_cartridge {} { guarded start_cartridge }
+
+proc start_cartridge {} {
+  lassign [machine_info external_slot slota] slot _ image
+  if {$image eq ""} { error "no cartridge in slot A" }
+  when_at_rest 10 [list cartridge_at_rest $slot]
+}
+
+proc cartridge_at_rest {slot} {
+  if {![pc_in_slot $slot]} { fail "the machine rests at [hex4 [reg pc]], outside the cartridge" }
+  finish 0 ""
+}
+
+# ---- A BLOAD file ----
+
+# The caller that stands in for BLOAD's ,R, in RAM above the programs of the tests: it sets
+# SCREEN 1 with WIDTH 32 and calls the run address; when the program returns, the caller rests.
+set caller_address 0xE000
+
+#   E000 ld   a,32
+#   E002 ld   (0F3AFh),a  ; LINL32: WIDTH 32
+#   E005 call 006Fh       ; INIT32: SCREEN 1, cleared
+#   E008 call run address
+#   E00B jr   $           ; where the program returns to
+proc caller_code {run_address} {
+  binary format {c2 c s c s c s c2} {0x3E 32} 0x32 0xF3AF 0xCD 0x006F 0xCD $run_address {0x18 0xFE}
+}
+set caller_rest [expr {$caller_address + 11}]
+
+# The load address, the run address and the data of a BLOAD file: FEH, then the load address,
+# the load size and the run address, each low byte first, then the data. All the data after the
+# header are loaded, whatever the load size says, as by the emulated Z80 machine of the tests.
+proc read_bload_file {file} {
+  set channel [open $file r]
+  fconfigure $channel -translation binary
+  set bytes [read $channel]
+  close $channel
+  if {[string length $bytes] < 7} {
+    fail "not a BLOAD file: [string length $bytes] bytes, shorter than its 7-byte header"
+  }
+  binary scan $bytes cusususu identifier load_address load_size run_address
+  if {$identifier != 0xFE} { fail [format "not a BLOAD file: it begins with %02XH, not FEH" $identifier] }
+  list $load_address $run_address [string range $bytes 7 end]
+}
+
+# Writes the bytes at the address as the Z80 sees memory, through the slots it has selected,
+# and fails unless they all land in RAM. C-BIOS at rest selects RAM from 8000H up, as MSX-BASIC
+# does.
+proc write_ram {address bytes} {
+  set length [string length $bytes]
+  if {$address + $length > 0x10000} { fail "the $length bytes from [hex4 $address] run past FFFFH" }
+  debug write_block memory $address $bytes
+  if {[debug read_block memory $address $length] ne $bytes} {
+    fail "the $length bytes from [hex4 $address] do not all land in RAM"
+  }
+}
+
+proc run_bload_file {file} { guarded [list load_bload_file $file] }
+
+proc load_bload_file {file} {
+  set program [read_bload_file $file]
+  when_at_rest 10 [list start_bload_program {*}$program]
+}
+
+proc start_bload_program {load_address run_address data} {
+  write_ram $load_address $data
+  write_ram $::caller_address [caller_code $run_address]
+  reg pc $::caller_address
+  when_at_rest 2 bload_program_at_rest
+}
+
+proc bload_program_at_rest {} {
+  if {[reg pc] != $::caller_rest} {
+    fail "the program did not return: the machine rests at [hex4 [reg pc]]"
+  }
+  finish 0 ""
+}
