@@ -6,7 +6,7 @@
 #include "console.h"
 #include "console_output.h"
 #include "fennawick_messages.h"
-#include "options.h"
+#include "fennawick_options.h"
 
 namespace toolset::fennawick {
 

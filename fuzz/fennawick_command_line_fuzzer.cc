@@ -11,9 +11,9 @@
 #include "command_line.h"
 #include "console.h"
 #include "fennawick.h"
+#include "fennawick_options.h"
 #include "fuzz_support.h"
 #include "language.h"
-#include "options.h"
 
 using namespace toolset;
 using namespace toolset::fennawick;

@@ -11,8 +11,8 @@
 #include "fuzz_support.h"
 #include "intel_hex.h"
 #include "language.h"
-#include "options.h"
 #include "quilmore.h"
+#include "quilmore_options.h"
 
 using namespace toolset;
 using namespace toolset::quilmore;

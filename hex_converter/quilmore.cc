@@ -6,9 +6,9 @@
 #include "console.h"
 #include "console_output.h"
 #include "intel_hex.h"
-#include "options.h"
 #include "output_step.h"
 #include "quilmore_messages.h"
+#include "quilmore_options.h"
 
 namespace toolset::quilmore {
 

@@ -1,4 +1,4 @@
-#include "options.h"
+#include "fennawick_options.h"
 
 #include "command_line.h"
 #include "console_output.h"

@@ -1,4 +1,4 @@
-#include "options.h"
+#include "quilmore_options.h"
 
 #include "command_line.h"
 #include "common_messages.h"

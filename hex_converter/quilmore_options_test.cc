@@ -1,4 +1,4 @@
-#include "options.h"
+#include "quilmore_options.h"
 
 #include <gtest/gtest.h>
 
