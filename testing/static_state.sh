@@ -1,7 +1,8 @@
 #!/bin/sh
 # Lists the writable objects of static storage in object files and libraries: variables at
 # namespace scope, static members and function-local statics, whatever their linkage (what the
-# compiler puts in .bss or .data; the constants of .rodata and .data.rel.ro do not count). Each
+# compiler puts in .bss or .data; the constants of .rodata and .data.rel.ro do not count, nor the
+# byte that AddressSanitizer adds beside every global to catch it defined twice). Each
 # argument is FILE=MOST: FILE's objects are listed, and the check fails when it holds more than
 # MOST of them. Skips (status 77) when objdump is missing or cannot read the object code (the
 # LLVM bitcode of a clang build with link-time optimisation).
@@ -27,6 +28,7 @@ for argument in "$@"; do
       if (section ~ /^\.data\.rel\.ro/) next
       name = $2
       sub(/^[0-9a-f]+ +/, "", name)
+      if (name ~ /^__odr_asan/) next
       print "  " section " " name
     }')
   count=0
