@@ -6,34 +6,7 @@
 set -eu
 tool=sorn
 . "$(dirname "$0")/common.sh"
-# One block of a typical source: labels, instructions, comments, IF blocks two deep for both
-# targets, a 100%-style operand and CR LF line ends on some lines; repeated to 40 MB.
-cat > block.asm <<'ASM'
-; ----------------------------------------------------------------
-;	print a string through the system of each target
-; ----------------------------------------------------------------
-print_string:
-	push	hl
-	IF CPM
-	ld	c,9		; BDOS: print string
-	IF NOT BASIC
-	call	5
-	ENDIF
-	ELSE_LABEL:
-	ENDIF
-	IF BASIC
-	IF DEBUG
-	ld	a,%10101010	; 100% visible pattern
-	ENDIF
-	call	00A2h		; CHPUT
-	ENDIF
-	pop	hl
-	ret
-ASM
-printf '\tdb\t"text",0dh,0ah,"$"\r\n\tdw\t1234h\r\n' >> block.asm
-size=40000000
-python3 -c "import sys; b = open('block.asm', 'rb').read(); open('code.asm', 'wb').write(b * (int(sys.argv[1]) // len(b)))" $size
-head -c $size /dev/zero | tr '\0' '\n' > empty.asm
+make_sources
 for source in code.asm empty.asm; do
   echo "$source: $(wc -c < $source) bytes, $(wc -l < $source) lines"
 done

@@ -23,6 +23,11 @@ class ConsoleOutputTest : public ::testing::Test {
     console_finish();
     return streams_.out();
   }
+  // What standard error holds once the program is done.
+  std::string err() {
+    console_finish();
+    return streams_.err();
+  }
   CapturedStreams streams_;
 };
 
@@ -30,7 +35,7 @@ TEST_F(ConsoleOutputTest, ErrorPrintersEndWithOneLineFeedAndABellOnStandardError
   MessageLanguage language(ROMANIZED_BY_DEFAULT);
   print_error(sample);
   print_error_arg({"Invalid option '%.5s'", "", ""}, "prog.hex");
-  EXPECT_EQ(streams_.err(), "-s wrong. start adress < 0.\r\n\aInvalid option 'prog.'\r\n\a");
+  EXPECT_EQ(err(), "-s wrong. start adress < 0.\r\n\aInvalid option 'prog.'\r\n\a");
   EXPECT_EQ(out(), "");
 }
 
@@ -39,7 +44,7 @@ TEST_F(ConsoleOutputTest, PairsAreResolvedWithTheSwitchAtTheMomentOfPrinting) {
   language.select('N');
   print_error(sample);
   // A file is no terminal: the Japanese text goes in Shift-JIS.
-  EXPECT_EQ(streams_.err(), SAMPLE_SHIFT_JIS + "\r\n\a");
+  EXPECT_EQ(err(), SAMPLE_SHIFT_JIS + "\r\n\a");
 }
 
 TEST_F(ConsoleOutputTest, LanguageHelpLinesMarkTheBuildDefault) {
@@ -62,7 +67,7 @@ TEST_F(ConsoleOutputTest, VersionBannerIsOneLineAfterAnEmptyLine) {
 
 TEST_F(ConsoleOutputTest, WorkBannerIsTwoLinesOnStandardError) {
   print_work_banner({"fennawick", "1.0"});
-  EXPECT_EQ(streams_.err(), crlf(work_banner("fennawick")));
+  EXPECT_EQ(err(), crlf(work_banner("fennawick")));
   EXPECT_EQ(out(), "");
 }
 

@@ -7,139 +7,34 @@
 #include "line_feeds.h"
 #include "system_io.h"
 
-// On x86 processors that have SSSE3, text is translated a block at a time.
-#if defined(__SSE2__) && (defined(__x86_64__) || defined(__i386__))
-#define TRANSLATES_BLOCKS 1
-#include <tmmintrin.h>
-#endif
-
 namespace {
 
-// Reads the last length % 8 bytes of the text as a word, the bytes missing from eight 0. Where
-// the text is long enough, the eight bytes that end it are read and the first ones shifted out.
-std::uint64_t load_last_bytes(const char* text, std::size_t length) {
-  if (length >= 8) return load_word(text + length - 8) >> (64 - 8 * (length % 8));
-  std::uint64_t word = 0;
-  for (std::size_t i = length; i > 0; --i) word = word << 8 | static_cast<unsigned char>(text[i - 1]);
-  return word;
-}
-
-// Copies one word of text (width bytes of it) to out, every line feed as CR LF; returns the end
-// of what was written. The word is stored whole, then for every line feed in it the rest of the
-// word is stored again one place further on, behind a CR. Up to 24 bytes past out are written.
-char* copy_word_translating_line_feeds(char* out, std::uint64_t word, std::size_t width) {
-  store_word(out, word);
-  std::size_t moved = 0;  // CRs put in so far, each moving the rest of the word up by one
-  for (std::uint64_t marks = line_feed_marks(word); marks != 0; marks &= marks - 1) {
-    std::size_t line_feed = first_mark(marks);
-    out[line_feed + moved] = '\r';
-    store_word(out + line_feed + moved + 1, word >> (8 * line_feed));
-    ++moved;
-  }
-  return out + width + moved;
-}
-
-#ifdef TRANSLATES_BLOCKS
-// With SSSE3, eight bytes of text go out with their line feeds as CR LF in one shuffle. For each
-// pattern of line feeds in the eight bytes, the table says where each byte written comes from
-// (a byte of the text, or the CR kept in byte CR_LANE of the shuffled register) and how many
-// bytes that makes.
-constexpr unsigned char CR_LANE = 8;
-constexpr unsigned char NOTHING = 0x80;  // a shuffle writes 0 for it
-
-struct LineFeedExpansion {
-  alignas(16) unsigned char source[256][16];
-  unsigned char length[256];
-};
-
-constexpr LineFeedExpansion make_line_feed_expansion() {
-  LineFeedExpansion table{};
-  for (unsigned pattern = 0; pattern < 256; ++pattern) {
-    unsigned char written = 0;
-    for (unsigned char place = 0; place < 8; ++place) {
-      if (pattern >> place & 1) table.source[pattern][written++] = CR_LANE;
-      table.source[pattern][written++] = place;
-    }
-    table.length[pattern] = written;
-    while (written < 16) table.source[pattern][written++] = NOTHING;
-  }
-  return table;
-}
-
-constexpr LineFeedExpansion LINE_FEED_EXPANSION = make_line_feed_expansion();
-
-// Copies whole blocks of text to out, every line feed as CR LF; returns the end of what was
-// written. Writes up to eight bytes past it.
-[[gnu::target("ssse3")]] char* copy_blocks_translating_line_feeds(char* out, const char* text, std::size_t blocks) {
-  const __m128i carriage_return = _mm_slli_si128(_mm_cvtsi32_si128('\r'), CR_LANE);
-  for (; blocks > 0; --blocks, text += LINE_FEED_BLOCK) {
-    LineFeedMarks marks = block_line_feeds(text);
-    for (std::size_t half = 0; half < LINE_FEED_BLOCK; half += 8, marks >>= 8) {
-      unsigned pattern = marks & 0xFF;
-      __m128i bytes = _mm_or_si128(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(text + half)), carriage_return);
-      __m128i order = _mm_load_si128(reinterpret_cast<const __m128i*>(LINE_FEED_EXPANSION.source[pattern]));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_shuffle_epi8(bytes, order));
-      out += LINE_FEED_EXPANSION.length[pattern];
-    }
-  }
-  return out;
-}
-
-// Asked of the processor once, before the first text is written.
-bool processor_has_ssse3() {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("ssse3");
-}
-const bool BLOCKS_TRANSLATED = processor_has_ssse3();
-#endif
-
-// What copy_translating_line_feeds may write past the end of its output.
-constexpr std::size_t TRANSLATION_SLACK = 32;
-
-// Copies the text to out, every line feed as CR LF, a block at a time where the processor can,
-// then a word at a time; returns the end of what was written. out must have room for twice
-// the length and TRANSLATION_SLACK bytes more, which it may overwrite.
-char* copy_translating_line_feeds(char* out, const char* text, std::size_t length) {
-  std::size_t done = 0;
-#ifdef TRANSLATES_BLOCKS
-  if (BLOCKS_TRANSLATED) {
-    std::size_t blocks = length / LINE_FEED_BLOCK;
-    out = copy_blocks_translating_line_feeds(out, text, blocks);
-    done = blocks * LINE_FEED_BLOCK;
-  }
-#endif
-  std::size_t whole_words = done + (length - done) / 8 * 8;
-  for (; done < whole_words; done += 8) {
-    out = copy_word_translating_line_feeds(out, load_word(text + done), 8);
-  }
-  std::size_t rest = length - whole_words;
-  return rest > 0 ? copy_word_translating_line_feeds(out, load_last_bytes(text, length), rest) : out;
-}
-
-// Large enough that a big redirected output goes out in few system calls.
-constexpr std::size_t OUTPUT_BUFFER_SIZE = 1 << 17;
-constexpr std::size_t ERROR_BUFFER_SIZE = 512;
-// The most bytes of a character that a terminal write can leave for the next one.
-constexpr std::size_t LONGEST_CUT_CHARACTER = 3;
+// Below this, text is not cut to fit the room left in a buffer: the buffer is written first.
+constexpr std::size_t SMALLEST_STEP = 64;
+// Stretches of text of one source (TextRun) that a terminal's buffer keeps apart.
+constexpr std::size_t MOST_RUNS = 16;
 
 struct StreamBuffer {
   int handle;
   char* bytes;
   std::size_t capacity;
   std::size_t used;
-  bool always_immediate;  // written at the end of every console call, terminal or not
-  bool kind_known;        // whether `terminal` has been decided yet
-  bool terminal;          // a terminal: written at the end of every console call
-  TextSource source;      // where the bytes held come from
-  bool failed;            // a write to this stream has failed
+  bool lines_wherever;  // written a line at a time whatever it leads to: standard error
+  bool kind_known;      // whether `terminal` and `whole_lines` have been decided yet
+  bool terminal;
+  // Written at each line end, and before text goes to the other stream; otherwise when full.
+  bool whole_lines;
+  TextRun runs[MOST_RUNS];  // on a terminal: where the bytes held come from
+  std::size_t run_count;
+  bool failed;  // a write to this stream has failed
 };
 
-char output_bytes[OUTPUT_BUFFER_SIZE + TRANSLATION_SLACK];
-char error_bytes[ERROR_BUFFER_SIZE + TRANSLATION_SLACK];
+char output_bytes[CONSOLE_OUTPUT_BUFFER_SIZE];
+char error_bytes[CONSOLE_ERROR_BUFFER_SIZE];
 StreamBuffer output_stream = {
-    STANDARD_OUTPUT_HANDLE, output_bytes, OUTPUT_BUFFER_SIZE, 0, false, false, false, OWN_TEXT, false};
+    STANDARD_OUTPUT_HANDLE, output_bytes, CONSOLE_OUTPUT_BUFFER_SIZE, 0, false, false, false, false, {}, 0, false};
 StreamBuffer error_stream = {
-    STANDARD_ERROR_HANDLE, error_bytes, ERROR_BUFFER_SIZE, 0, true, false, false, OWN_TEXT, false};
+    STANDARD_ERROR_HANDLE, error_bytes, CONSOLE_ERROR_BUFFER_SIZE, 0, true, false, false, false, {}, 0, false};
 
 // Whether the user's terminals show UTF-8, asked of the system once.
 bool terminals_checked = false;
@@ -152,56 +47,101 @@ StreamBuffer& buffer_of(ConsoleStream stream) {
   StreamBuffer& buffer = stream == STANDARD_OUTPUT && !output_sent_to_error ? output_stream : error_stream;
   if (!buffer.kind_known) {
     buffer.terminal = system_is_terminal(buffer.handle);
+    buffer.whole_lines = buffer.terminal || buffer.lines_wherever;
     buffer.kind_known = true;
   }
   return buffer;
 }
 
-// Hands the bytes held to the system. A terminal write may leave the start of a character
-// that the buffer's end cut off; it stays for the rest of its bytes.
-void flush(StreamBuffer& buffer) {
-  if (buffer.failed) buffer.used = 0;
-  if (buffer.used == 0) return;
+void discard_held(StreamBuffer& buffer) {
+  buffer.used = 0;
+  buffer.run_count = 0;
+}
+
+// Hands the first `length` bytes held to the system and keeps the rest. A terminal write may
+// leave the start of a character that `length` cut off; it stays for the rest of its bytes.
+void write_held(StreamBuffer& buffer, std::size_t length) {
+  if (buffer.failed) discard_held(buffer);
+  if (buffer.used == 0 || length == 0) return;
   long written;
   if (buffer.terminal) {
-    written = system_write_terminal(buffer.handle, buffer.bytes, buffer.used, buffer.source);
+    written = system_write_terminal(buffer.handle, buffer.bytes, length, buffer.runs);
   } else {
-    written = system_write_all(buffer.handle, buffer.bytes, buffer.used) == 0 ? static_cast<long>(buffer.used) : -1;
+    written = system_write_all(buffer.handle, buffer.bytes, length) == 0 ? static_cast<long>(length) : -1;
   }
   if (written < 0) {
     buffer.failed = true;
-    buffer.used = 0;
+    discard_held(buffer);
     return;
   }
-  buffer.used -= static_cast<std::size_t>(written);
-  std::memmove(buffer.bytes, buffer.bytes + written, buffer.used);
+  const std::size_t done = static_cast<std::size_t>(written);
+  buffer.used -= done;
+  std::memmove(buffer.bytes, buffer.bytes + done, buffer.used);
+  std::size_t ended = 0;  // runs written to their end
+  while (ended < buffer.run_count && buffer.runs[ended].end <= done) ++ended;
+  buffer.run_count -= ended;
+  for (std::size_t run = 0; run < buffer.run_count; ++run) {
+    buffer.runs[run] = {buffer.runs[run + ended].end - done, buffer.runs[run + ended].source};
+  }
 }
 
-// Flushes at the end of a text, where a character left cut off can never be completed.
-void flush_text(StreamBuffer& buffer) {
-  flush(buffer);
-  buffer.used = 0;
+// Where the whole lines held end: just past the last line feed, or 0.
+std::size_t end_of_whole_lines(const StreamBuffer& buffer) {
+  std::size_t line_feed = std::string_view(buffer.bytes, buffer.used).rfind('\n');
+  return line_feed == std::string_view::npos ? 0 : line_feed + 1;
+}
+
+// Writes what is held at the end of a text, where a character left cut off can never be
+// completed.
+void write_all_held(StreamBuffer& buffer) {
+  write_held(buffer, buffer.used);
+  discard_held(buffer);
+}
+
+// Makes room in a full buffer: the whole lines held go, or, when they are none (a line longer
+// than the buffer), everything held.
+void make_room(StreamBuffer& buffer) {
+  std::size_t lines = buffer.whole_lines ? end_of_whole_lines(buffer) : 0;
+  write_held(buffer, lines > 0 ? lines : buffer.used);
+}
+
+// Notes that text from the source follows what a terminal's buffer holds; false when one more
+// stretch cannot be noted.
+bool note_source(StreamBuffer& buffer, TextSource source) {
+  if (!buffer.terminal || (buffer.run_count > 0 && buffer.runs[buffer.run_count - 1].source == source)) return true;
+  if (buffer.run_count == MOST_RUNS) return false;
+  buffer.runs[buffer.run_count++] = {buffer.used, source};
+  return true;
 }
 
 void append_text(StreamBuffer& buffer, const char* text, std::size_t length, TextSource source) {
   if (error_text_dropped && &buffer == &error_stream) return;
-  // A terminal that converts text takes one kind at a time.
-  if (buffer.terminal && buffer.source != source) flush_text(buffer);
-  buffer.source = source;
-  // A chunk grows at most twofold, and the flush before it may leave a cut character behind.
-  const std::size_t chunk_max = (buffer.capacity - LONGEST_CUT_CHARACTER) / 2;
   while (length > 0) {
-    std::size_t chunk = length < chunk_max ? length : chunk_max;
-    if (buffer.capacity - buffer.used < 2 * chunk) flush(buffer);
-    char* end = copy_translating_line_feeds(buffer.bytes + buffer.used, text, chunk);
-    buffer.used = static_cast<std::size_t>(end - buffer.bytes);
-    text += chunk;
-    length -= chunk;
+    std::size_t room = (buffer.capacity - buffer.used) / 2;  // text sure to fit: a byte becomes at most two
+    std::size_t step = length < room ? length : room;
+    if ((step < length && step < SMALLEST_STEP) || !note_source(buffer, source)) {
+      make_room(buffer);
+      continue;
+    }
+    buffer.used = static_cast<std::size_t>(translate_line_feeds(buffer.bytes + buffer.used, text, step) - buffer.bytes);
+    if (buffer.terminal) buffer.runs[buffer.run_count - 1].end = buffer.used;
+    text += step;
+    length -= step;
   }
 }
 
-void end_of_call(StreamBuffer& buffer) {
-  if (buffer.always_immediate || buffer.terminal) flush_text(buffer);
+// The buffer that text for the stream goes to. A line begun on the other stream is written
+// first, as it would have been had it ended.
+StreamBuffer& start_text(ConsoleStream stream) {
+  StreamBuffer& buffer = buffer_of(stream);
+  StreamBuffer& other = &buffer == &output_stream ? error_stream : output_stream;
+  if (other.whole_lines) write_all_held(other);
+  return buffer;
+}
+
+// Writes the lines that the text ended.
+void end_text(StreamBuffer& buffer) {
+  if (buffer.whole_lines) write_held(buffer, end_of_whole_lines(buffer));
 }
 
 void append_unsigned(StreamBuffer& buffer, std::uint64_t value, unsigned base, const char* digits) {
@@ -276,9 +216,9 @@ bool console_shows_utf8(ConsoleStream stream) {
 }
 
 static void write_text(ConsoleStream stream, std::string_view text, TextSource source) {
-  StreamBuffer& buffer = buffer_of(stream);
+  StreamBuffer& buffer = start_text(stream);
   append_text(buffer, text.data(), text.size(), source);
-  end_of_call(buffer);
+  end_text(buffer);
 }
 
 void console_write(ConsoleStream stream, std::string_view text) { write_text(stream, text, OWN_TEXT); }
@@ -286,7 +226,7 @@ void console_write(ConsoleStream stream, std::string_view text) { write_text(str
 void console_write_outside(ConsoleStream stream, std::string_view text) { write_text(stream, text, OUTSIDE_TEXT); }
 
 void console_print_list(ConsoleStream stream, const char* format, va_list arguments) {
-  StreamBuffer& buffer = buffer_of(stream);
+  StreamBuffer& buffer = start_text(stream);
   va_list remaining;
   va_copy(remaining, arguments);
   while (*format != '\0') {
@@ -297,7 +237,7 @@ void console_print_list(ConsoleStream stream, const char* format, va_list argume
     format = append_conversion(buffer, percent + 1, remaining);
   }
   va_end(remaining);
-  end_of_call(buffer);
+  end_text(buffer);
 }
 
 void console_print(ConsoleStream stream, const char* format, ...) {
@@ -307,16 +247,25 @@ void console_print(ConsoleStream stream, const char* format, ...) {
   va_end(arguments);
 }
 
+// Writes all that both streams hold. At most one holds part of a line (start_text); standard
+// error goes first, its text having gone at once where standard output holds a block.
+static void write_everything_held() {
+  write_all_held(error_stream);
+  write_all_held(output_stream);
+}
+
 void console_send_output_to_error() {
-  flush_text(output_stream);
+  write_everything_held();
   output_sent_to_error = true;
 }
 
-void console_drop_error_text() { error_text_dropped = true; }
+void console_drop_error_text() {
+  write_everything_held();
+  error_text_dropped = true;
+}
 
 int console_finish() {
-  flush_text(output_stream);
-  flush_text(error_stream);
+  write_everything_held();
   int result = output_stream.failed ? -1 : 0;
   output_stream.failed = error_stream.failed = false;
   output_sent_to_error = false;

@@ -1,7 +1,10 @@
 // Console text streams. Both are text streams: every line feed written reaches the console,
-// a pipe or a redirected file as a carriage return and a line feed. Standard error is written
-// at once; standard output too when it is a terminal, and otherwise gathered in one buffer
-// that console_finish hands to the system.
+// a pipe or a redirected file as a carriage return and a line feed. A terminal gets whole
+// lines, each in one write, so that the lines of programs run side by side (make -j) do not
+// mix; so does standard error wherever it leads. Text held for a line goes out when the line
+// ends, before any text for the other stream, and at the end of the run (console_finish), so
+// the two streams' text keeps its order. Standard output going to a file or a pipe is gathered
+// in one buffer that goes out when full and at the end of the run.
 //
 // Text is of two kinds: the program's own (messages, formats) and text from outside (file
 // names, option letters, source lines). Both reach pipes and files as the bytes they are; only
@@ -14,6 +17,12 @@
 #include <string_view>
 
 enum ConsoleStream { STANDARD_OUTPUT, STANDARD_ERROR };
+
+// What each stream holds at most before it is written: standard output (large, so that a big
+// output to a file or a pipe goes out in few system calls) and standard error (enough for a
+// line with a long file name). A line longer than what its stream holds goes out in parts.
+constexpr std::size_t CONSOLE_OUTPUT_BUFFER_SIZE = 1 << 17;
+constexpr std::size_t CONSOLE_ERROR_BUFFER_SIZE = 4096;
 
 // Whether the stream shows the program's Japanese texts in UTF-8 rather than Shift-JIS: it is a
 // terminal, and the user's terminals show UTF-8 (system_terminal_shows_utf8). Pipes and files
@@ -35,16 +44,16 @@ void console_print(ConsoleStream stream, const char* format, ...) __attribute__(
 void console_print_list(ConsoleStream stream, const char* format, va_list arguments)
     __attribute__((format(printf, 2, 0)));
 
-// From now on, text meant for standard output goes to standard error (at once, as all text of
-// standard error does): the product of the run is being written into standard output's own
-// file or pipe. What standard output holds already is written first.
+// From now on, text meant for standard output goes to standard error (a line at a time, as all
+// text of standard error does): the product of the run is being written into standard output's
+// own file or pipe. What both streams hold already is written first.
 void console_send_output_to_error();
 
 // From now on, text meant for standard error is dropped, and with it what standard output
 // sends there: standard error leads to the file or pipe the product of the run is written into.
 void console_drop_error_text();
 
-// Writes what standard output still holds. Returns 0, or -1 when a write to standard output
-// has failed since the last call. Every program calls it once, on every path to its end;
-// standard output text goes to standard output again afterwards.
+// Writes what both streams still hold, a line not ended included. Returns 0, or -1 when a write
+// to standard output has failed since the last call. Every program calls it on every path to
+// its end, after its last text; standard output text goes to standard output again afterwards.
 int console_finish();

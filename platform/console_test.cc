@@ -12,6 +12,11 @@ namespace {
 class ConsoleTest : public ::testing::Test {
  protected:
   void TearDown() override { console_finish(); }
+  // What standard error holds once the program is done.
+  std::string finished_err() {
+    console_finish();
+    return streams_.err();
+  }
   CapturedStreams streams_;
 };
 
@@ -49,7 +54,7 @@ TEST_F(ConsoleTest, EveryLineFeedOfABlockAndNothingElseBecomesCarriageReturnLine
   EXPECT_TRUE(streams_.err() == expected_err + crlf(long_text));
 }
 
-TEST_F(ConsoleTest, StandardErrorIsWrittenAtOnceAndRedirectedStandardOutputAtTheEnd) {
+TEST_F(ConsoleTest, StandardErrorIsWrittenAtEachLineEndAndRedirectedStandardOutputAtTheEnd) {
   console_print(STANDARD_OUTPUT, "report\n");
   console_print(STANDARD_ERROR, "warning\n");
   EXPECT_EQ(streams_.err(), "warning\r\n");
@@ -58,7 +63,57 @@ TEST_F(ConsoleTest, StandardErrorIsWrittenAtOnceAndRedirectedStandardOutputAtThe
   EXPECT_EQ(streams_.out(), "report\r\n");
 }
 
-TEST_F(ConsoleTest, OutputSentToErrorGoesThereAtOnceAfterWhatWasHeld) {
+// Standard error goes out a line at a time wherever it leads: the parts of a line are held until
+// it ends, and what is held goes out before any text for standard output, and at the end.
+TEST_F(ConsoleTest, StandardErrorHoldsALineUntilItEndsOrStandardOutputGetsText) {
+  console_print(STANDARD_ERROR, "Error: file can't open[%s]", "a.asm");
+  EXPECT_EQ(streams_.err(), "");
+  console_print(STANDARD_ERROR, "%c\n%c", 7, 7);
+  EXPECT_EQ(streams_.err(), "Error: file can't open[a.asm]\a\r\n");
+  console_write(STANDARD_OUTPUT, "report\n");
+  EXPECT_EQ(streams_.err(), "Error: file can't open[a.asm]\a\r\n\a") << "before standard output's text";
+  console_write(STANDARD_ERROR, "no line feed");
+  EXPECT_EQ(console_finish(), 0);
+  EXPECT_EQ(streams_.err(), "Error: file can't open[a.asm]\a\r\n\ano line feed");
+  EXPECT_EQ(streams_.out(), "report\r\n");
+}
+
+// Both streams into one file (> file 2>&1): standard error's text comes where it was written,
+// ahead of what standard output holds until the end, parts of lines included.
+TEST_F(ConsoleTest, OneFileForBothStreamsGetsTheirTextInTheSameOrder) {
+  streams_.join_output_to_error();
+  console_print(STANDARD_OUTPUT, "report ");
+  console_print(STANDARD_ERROR, "Error [%s]", "x");
+  console_print(STANDARD_OUTPUT, "line\n");
+  console_print(STANDARD_ERROR, "\n%c", 7);
+  console_write(STANDARD_OUTPUT, "help");
+  console_write(STANDARD_ERROR, "warning\n");
+  EXPECT_EQ(console_finish(), 0);
+  EXPECT_EQ(streams_.err(), "Error [x]\r\n\awarning\r\nreport line\r\nhelp");
+}
+
+// n line feeds and a letter for every n that brings the buffer of standard error near its end
+// and past it, and that of standard output, which is a file here: the text doubles in the
+// buffer, and nothing may be written past its end (the sanitizer build catches any byte that is).
+TEST_F(ConsoleTest, LineFeedsThatFillABufferToItsEndPassWhole) {
+  std::string expected_err;
+  for (std::size_t count = CONSOLE_ERROR_BUFFER_SIZE / 2 - 64; count <= CONSOLE_ERROR_BUFFER_SIZE / 2 + 24; ++count) {
+    std::string text = std::string(count, '\n') + "a";
+    console_write(STANDARD_ERROR, text);
+    expected_err += crlf(text);
+  }
+  std::string expected_out;
+  for (std::size_t count = CONSOLE_OUTPUT_BUFFER_SIZE / 2 - 3; count <= CONSOLE_OUTPUT_BUFFER_SIZE / 2 + 1; ++count) {
+    std::string text = std::string(count, '\n') + "a";
+    console_write(STANDARD_OUTPUT, text);
+    expected_out += crlf(text);
+  }
+  EXPECT_EQ(console_finish(), 0);
+  EXPECT_TRUE(streams_.err() == expected_err);
+  EXPECT_TRUE(streams_.out() == expected_out);
+}
+
+TEST_F(ConsoleTest, OutputSentToErrorGoesThereAtEachLineEndAfterWhatWasHeld) {
   console_print(STANDARD_OUTPUT, "held\n");
   console_send_output_to_error();
   EXPECT_EQ(streams_.out(), "held\r\n");
@@ -80,7 +135,7 @@ TEST_F(ConsoleTest, FormatsTheConversionsOfTheMessages) {
   console_print(STANDARD_ERROR, " %x %X", 0x87f6, 0xabc);
   console_print(STANDARD_ERROR, " start=%lX , ad_end=%X  ,size=0x%X (%ld)\n", 0xFFFFL, 0, -65534, -65534L);
   console_print(STANDARD_ERROR, "100%%");
-  EXPECT_EQ(streams_.err(),
+  EXPECT_EQ(finished_err(),
       "[prog.hex]'prog.''ab''-x'0 -1 2147483647 87f6 ABC start=FFFF , ad_end=0  ,size=0xFFFF0002 (-65534)\r\n100%");
 }
 
@@ -88,17 +143,17 @@ TEST_F(ConsoleTest, FormatsTheConversionsOfTheMessages) {
 // precision counts the characters of the argument, not the bytes written for them.
 TEST_F(ConsoleTest, LineFeedsInsideArgumentsBecomeCarriageReturnLineFeedToo) {
   console_print(STANDARD_ERROR, "[%s][%.3s][%c]", "a\nb", "\nxyz", '\n');
-  EXPECT_EQ(streams_.err(), "[a\r\nb][\r\nxy][\r\n]");
+  EXPECT_EQ(finished_err(), "[a\r\nb][\r\nxy][\r\n]");
 }
 
 TEST_F(ConsoleTest, HexadecimalIsThirtyTwoBitsWide) {
   console_print(STANDARD_ERROR, "%x %lX", -1, -2L);
-  EXPECT_EQ(streams_.err(), "ffffffff FFFFFFFE");
+  EXPECT_EQ(finished_err(), "ffffffff FFFFFFFE");
 }
 
 TEST_F(ConsoleTest, PercentCWithZeroWritesANulByte) {
   console_print(STANDARD_ERROR, "Invalid option '-%c'", 0);
-  EXPECT_EQ(streams_.err(), std::string("Invalid option '-\0'", 19));
+  EXPECT_EQ(finished_err(), std::string("Invalid option '-\0'", 19));
 }
 
 TEST_F(ConsoleTest, LongTextsPassWhole) {

@@ -1,48 +1,43 @@
-// Finding line feeds many bytes at a time. Text is read as 64-bit words whose lowest byte is
-// its first character, whatever the byte order of the machine, and the line feeds in a word
-// are marked all at once; where the processor has SSE2 (every x86-64 does), as blocks of 16
-// bytes compared at once.
+// Finding and translating line feeds. Each operation has a plain form, which every build has,
+// and, where the processor offers a faster way, a form that takes many bytes at once; the tests
+// and the fuzzers hold the faster form to the plain one. Callers use the form that chooses.
+// bench/line_feeds.sh shows what each faster form buys a whole run of sorn, and each is kept
+// only as long as it pays: translation in blocks makes a run on 40 MB of assembler a fifth
+// shorter (a third fewer instructions, as on a source of 30 KB), and taking pieces apart in
+// blocks one on 40 MB of empty lines (a quarter fewer instructions; on ordinary assembler it
+// gains nothing measurable). Without a form's macro below, the build takes the plain form.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
-// Reads eight bytes of text as a word.
-inline std::uint64_t load_word(const char* text) {
-  std::uint64_t word;
-  std::memcpy(&word, text, sizeof word);
-#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-  word = __builtin_bswap64(word);
+// Copies the text to out, every line feed as CR LF; returns the end of what was written. out
+// has room for twice the length, which bytes past the end returned may fill, and nothing past
+// it is written. Takes blocks of 16 bytes at once where the processor has SSSE3.
+char* translate_line_feeds(char* out, const char* text, std::size_t length);
+
+// The same a byte at a time.
+char* translate_line_feeds_plainly(char* out, const char* text, std::size_t length);
+
+#if defined(__SSE2__) && (defined(__x86_64__) || defined(__i386__))
+#define LINE_FEEDS_TRANSLATED_IN_BLOCKS 1
+
+// Whether the processor has SSSE3, which translate_line_feeds_in_blocks needs.
+bool processor_translates_line_feeds_in_blocks();
+
+// The same, blocks of 16 bytes with one shuffle for each eight, the rest plainly.
+char* translate_line_feeds_in_blocks(char* out, const char* text, std::size_t length);
 #endif
-  return word;
-}
 
-// Writes the eight bytes of a word as text.
-inline void store_word(char* out, std::uint64_t word) {
-#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-  word = __builtin_bswap64(word);
-#endif
-  std::memcpy(out, &word, sizeof word);
-}
-
-// The word with the top bit set in each byte that is a line feed, and no other bit set.
-inline std::uint64_t line_feed_marks(std::uint64_t word) {
-  constexpr std::uint64_t LOW_SEVEN_BITS = 0x7F7F7F7F7F7F7F7F;
-  std::uint64_t zero_where_line_feed = word ^ 0x0A0A0A0A0A0A0A0A;
-  return ~(((zero_where_line_feed & LOW_SEVEN_BITS) + LOW_SEVEN_BITS) | zero_where_line_feed | LOW_SEVEN_BITS);
-}
-
-// The place in its word of the first marked byte; marks is not 0.
-inline std::size_t first_mark(std::uint64_t marks) { return static_cast<std::size_t>(__builtin_ctzll(marks)) / 8; }
-
-// A block of text: the widest run of bytes whose line feeds one step marks. block_line_feeds
-// marks them; line_feed_place gives the place in the block of the first one marked, and
-// marks &= marks - 1 unmarks it.
+// Where the processor has SSE2 (every x86-64 does), the line feeds of a block of 16 bytes are
+// found at once: block_line_feeds marks them, line_feed_place gives the place in the block of
+// the first one marked, and marks &= marks - 1 unmarks it.
 #if defined(__SSE2__)
+#define LINE_FEEDS_FOUND_IN_BLOCKS 1
+
 constexpr std::size_t LINE_FEED_BLOCK = 16;
 using LineFeedMarks = std::uint32_t;
 
@@ -52,13 +47,4 @@ inline LineFeedMarks block_line_feeds(const char* text) {
 }
 
 inline std::size_t line_feed_place(LineFeedMarks marks) { return static_cast<std::size_t>(__builtin_ctz(marks)); }
-
-#else
-constexpr std::size_t LINE_FEED_BLOCK = 8;
-using LineFeedMarks = std::uint64_t;
-
-inline LineFeedMarks block_line_feeds(const char* text) { return line_feed_marks(load_word(text)); }
-
-inline std::size_t line_feed_place(LineFeedMarks marks) { return first_mark(marks); }
-
 #endif

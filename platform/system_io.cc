@@ -14,12 +14,12 @@ static bool is_word_in_any_case(const char* text, std::size_t length, const char
   return true;
 }
 
-bool locale_name_is_utf8(const char* name) {
+bool locale_name_shows_utf8(const char* name) {
   const char* dot = std::strchr(name, '.');
-  if (dot == nullptr) return false;
+  if (dot == nullptr) return true;
   const char* codeset = dot + 1;
   std::size_t length = std::strcspn(codeset, "@");
-  return is_word_in_any_case(codeset, length, "utf-8") || is_word_in_any_case(codeset, length, "utf8");
+  return length == 0 || is_word_in_any_case(codeset, length, "utf-8") || is_word_in_any_case(codeset, length, "utf8");
 }
 
 long system_read_all(int handle, void* bytes, std::size_t length) {

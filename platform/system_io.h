@@ -35,15 +35,17 @@ bool system_same_storage(int handle, int other_handle);
 // Whether the handle is a terminal (console) rather than a file or a pipe.
 bool system_is_terminal(int handle);
 
-// Whether the user's terminals show UTF-8. On POSIX systems, whether the locale that the
-// environment names for LC_CTYPE (the first non-empty of LC_ALL, LC_CTYPE and LANG) is a UTF-8
-// one by its name. On Windows always: a console is written in UTF-16, converted from UTF-8
-// (system_write_terminal).
+// Whether the user's terminals show UTF-8. On POSIX systems, unless the locale that the
+// environment names for LC_CTYPE (the first non-empty of LC_ALL, LC_CTYPE and LANG) names
+// another character set (locale_name_shows_utf8); terminals are UTF-8 today, also where the
+// locale is C or POSIX or none is set. On Windows always: a console is written in UTF-16,
+// converted from UTF-8 (system_write_terminal).
 bool system_terminal_shows_utf8(void);
 
-// Whether a locale name ("ja_JP.UTF-8", "C.utf8") names UTF-8 in its codeset part, the text
+// Whether a terminal in the locale so named shows UTF-8: its name names no character set
+// ("C", "POSIX", "ja_JP"), or UTF-8 ("ja_JP.UTF-8", "C.utf8") in its codeset part, the text
 // after the dot and before any "@".
-bool locale_name_is_utf8(const char* name);
+bool locale_name_shows_utf8(const char* name);
 
 // Whether the byte begins a double-byte character in the encoding of file names, so that a scan
 // of a name steps over the byte after it. On Windows names come in the ANSI code page, whose
@@ -61,12 +63,22 @@ enum TextSource {
 // Writes all bytes, retrying after partial writes; 0, or -1 when the system refused.
 int system_write_all(int handle, const void* bytes, std::size_t length);
 
-// Writes text to a terminal. On POSIX systems the bytes go as they are. On Windows the text is
+// A stretch of text that came from one source, up to `end`, counted from the start of the
+// text it is part of.
+struct TextRun {
+  std::size_t end;
+  TextSource source;
+};
+
+// Writes the first length bytes of the text to a terminal, in one system call where they fit
+// the system's limits; runs tells where each stretch of it came from, in order, the last one
+// reaching length or beyond. On POSIX systems the bytes go as they are. On Windows the text is
 // converted to UTF-16 and written with WriteConsoleW, so that it shows whatever the console's
 // code page: the program's own text from UTF-8, outside text from the ANSI code page (that of
 // the command line and of file names). A character that the end of the bytes cuts off is left
-// for the next call. Returns the number of bytes written, or -1 when the system refused.
-long system_write_terminal(int handle, const char* text, std::size_t length, TextSource source);
+// for the next call; one that the end of an earlier stretch cuts off is left out. Returns the
+// number of bytes written, or -1 when the system refused.
+long system_write_terminal(int handle, const char* text, std::size_t length, const TextRun* runs);
 
 // Opens an existing file for reading, without translation. A directory cannot be opened.
 // Returns the handle, or -1.

@@ -47,14 +47,16 @@ bool system_is_terminal(int handle) { return isatty(handle) == 1; }
 bool system_is_lead_byte(unsigned char) { return false; }
 
 bool system_terminal_shows_utf8(void) {
-  // The locale's name decides, as the C library would choose it. Loading the locale itself
-  // (setlocale and nl_langinfo) would cost a run on a terminal about a third of its start-up.
+  // Terminals show UTF-8 today; a locale that names no character set (C or POSIX, as containers,
+  // ssh sessions and CI shells often have) or none at all says nothing against it. Only the
+  // name is read: loading the locale itself (setlocale and nl_langinfo) would cost a run on a
+  // terminal about a third of its start-up.
   static const char* const locale_variables[] = {"LC_ALL", "LC_CTYPE", "LANG"};  // the first set one counts
   for (const char* variable : locale_variables) {
     const char* name = std::getenv(variable);
-    if (name != nullptr && *name != '\0') return locale_name_is_utf8(name);
+    if (name != nullptr && *name != '\0') return locale_name_shows_utf8(name);
   }
-  return false;
+  return true;
 }
 
 int system_write_all(int handle, const void* bytes, std::size_t length) {
@@ -69,7 +71,7 @@ int system_write_all(int handle, const void* bytes, std::size_t length) {
   return 0;
 }
 
-long system_write_terminal(int handle, const char* text, std::size_t length, TextSource) {
+long system_write_terminal(int handle, const char* text, std::size_t length, const TextRun*) {
   return system_write_all(handle, text, length) == 0 ? static_cast<long>(length) : -1;
 }
 

@@ -17,7 +17,8 @@ namespace {
 
 OutputFile output;
 
-TEST(LocaleName, UtfEightIsTheCodesetPartInAnyCase) {
+// Terminals show UTF-8 unless the locale's name names another character set.
+TEST(LocaleName, OnlyAnotherCodesetPartTakesUtfEightAway) {
   const struct {
     const char* name;
     bool utf8;
@@ -26,18 +27,22 @@ TEST(LocaleName, UtfEightIsTheCodesetPartInAnyCase) {
       {"C.UTF-8", true},
       {"en_US.utf8", true},
       {"de_DE.Utf-8@euro", true},
+      {"C", true},
+      {"POSIX", true},
+      {"ja_JP", true},
+      {"UTF-8", true},
+      {"ja_JP.", true},
+      {"sr_RS@latin", true},
       {"ja_JP.SJIS", false},
       {"ja_JP.eucJP", false},
-      {"C", false},
-      {"POSIX", false},
-      {"UTF-8", false},
+      {"ja_JP.PCK", false},
+      {"en_US.ISO-8859-1", false},
+      {"de_DE.ISO-8859-15@euro", false},
       {"ja_JP.UTF-16", false},
       {"ja_JP.UTF-8x", false},
-      {"ja_JP.", false},
-      {"sr_RS@latin", false},
       {"xx.UTF-8.x", false},
   };
-  for (const auto& c : cases) EXPECT_EQ(locale_name_is_utf8(c.name), c.utf8) << c.name;
+  for (const auto& c : cases) EXPECT_EQ(locale_name_shows_utf8(c.name), c.utf8) << c.name;
 }
 
 mode_t mode_of(const std::string& path) {

@@ -203,9 +203,10 @@ bool system_terminal_shows_utf8(void) { return true; }
 
 bool system_is_lead_byte(unsigned char byte) { return IsDBCSLeadByte(byte) != 0; }
 
-// Bytes converted for one WriteConsoleW call; each byte gives at most one UTF-16 unit.
+// UTF-16 text gathered for one WriteConsoleW call; each byte converted gives at most one unit.
 constexpr std::size_t CONSOLE_PIECE = 4096;
 static wchar_t console_text[CONSOLE_PIECE];
+static std::size_t console_text_used = 0;
 
 // The length of the text without a character that its end cuts off.
 static std::size_t whole_characters(const char* text, std::size_t length, UINT code_page) {
@@ -240,19 +241,49 @@ static int write_console(HANDLE console, const wchar_t* text, std::size_t length
   return 0;
 }
 
-long system_write_terminal(int handle, const char* text, std::size_t length, TextSource source) {
-  const UINT code_page = source == OWN_TEXT ? CP_UTF8 : CP_ACP;
-  const std::size_t whole = whole_characters(text, length, code_page);
-  HANDLE console = system_handle(handle);
-  for (std::size_t done = 0; done < whole;) {
-    std::size_t piece = whole - done < CONSOLE_PIECE ? whole - done : CONSOLE_PIECE;
-    piece = whole_characters(text + done, piece, code_page);
+// Writes the text gathered: 0, or -1.
+static int write_gathered(HANDLE console) {
+  int result = write_console(console, console_text, console_text_used);
+  console_text_used = 0;
+  return result;
+}
+
+// Converts text of whole characters in the code page to UTF-16 behind the text gathered,
+// writing that out first whenever no more fits: 0, or -1.
+static int gather(HANDLE console, const char* text, std::size_t length, UINT code_page) {
+  while (length > 0) {
+    std::size_t room = CONSOLE_PIECE - console_text_used;
+    std::size_t piece = whole_characters(text, length < room ? length : room, code_page);
+    if (piece == 0) {  // not even one character fits behind what is gathered
+      if (write_gathered(console) != 0) return -1;
+      continue;
+    }
     int count = MultiByteToWideChar(
-        code_page, 0, text + done, static_cast<int>(piece), console_text, static_cast<int>(CONSOLE_PIECE));
-    if (count == 0 || write_console(console, console_text, static_cast<std::size_t>(count)) != 0) return -1;
-    done += piece;
+        code_page, 0, text, static_cast<int>(piece), console_text + console_text_used, static_cast<int>(room));
+    if (count == 0) return -1;
+    console_text_used += static_cast<std::size_t>(count);
+    text += piece;
+    length -= piece;
   }
-  return static_cast<long>(whole);
+  return 0;
+}
+
+long system_write_terminal(int handle, const char* text, std::size_t length, const TextRun* runs) {
+  HANDLE console = system_handle(handle);
+  std::size_t written = 0;
+  for (std::size_t start = 0; start < length; ++runs) {
+    std::size_t end = runs->end < length ? runs->end : length;
+    const UINT code_page = runs->source == OWN_TEXT ? CP_UTF8 : CP_ACP;
+    std::size_t whole = whole_characters(text + start, end - start, code_page);
+    if (gather(console, text + start, whole, code_page) != 0) {
+      console_text_used = 0;
+      return -1;
+    }
+    // A character cut off at the end of an earlier stretch can never be completed: left out.
+    written = end < length ? end : start + whole;
+    start = end;
+  }
+  return write_gathered(console) == 0 ? static_cast<long>(written) : -1;
 }
 
 int system_write_all(int handle, const void* bytes, std::size_t length) {

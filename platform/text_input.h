@@ -52,18 +52,38 @@ void text_input_close(TextInput* input);
 std::size_t text_piece_length(std::string_view text);
 
 // Takes text made of whole pieces, such as text_input_read_pieces delivers, apart into its
-// pieces, in order. It looks for line feeds a block of text at a time, which suits short lines.
+// pieces, in order.
 struct PieceSplitter {
   std::string_view text;
-  std::size_t start;    // where the next piece begins
+  std::size_t start;  // where the next piece begins
+#ifdef LINE_FEEDS_FOUND_IN_BLOCKS
   std::size_t block;    // the next block to look at
   LineFeedMarks marks;  // the line feeds not yet used in the block before `block`
+#endif
 };
 
-inline PieceSplitter split_pieces(std::string_view text) { return PieceSplitter{text, 0, 0, 0}; }
+inline PieceSplitter split_pieces(std::string_view text) {
+  PieceSplitter splitter{};
+  splitter.text = text;
+  return splitter;
+}
 
-// The next piece; empty after the last one.
-inline std::string_view next_piece(PieceSplitter* splitter) {
+// The text from the next piece to the end.
+inline std::string_view unsplit_text(const PieceSplitter* splitter) {
+  return std::string_view(splitter->text.data() + splitter->start, splitter->text.size() - splitter->start);
+}
+
+// The next piece; empty after the last one. Looks for each piece's line feed on its own.
+inline std::string_view next_piece_plainly(PieceSplitter* splitter) {
+  std::size_t start = splitter->start;
+  std::size_t length = text_piece_length(unsplit_text(splitter));
+  splitter->start = start + length;
+  return std::string_view(splitter->text.data() + start, length);
+}
+
+#ifdef LINE_FEEDS_FOUND_IN_BLOCKS
+// The same, looking for line feeds a block at a time, which suits short lines.
+inline std::string_view next_piece_in_blocks(PieceSplitter* splitter) {
   std::size_t start = splitter->start;
   std::size_t end;
   for (;;) {
@@ -78,7 +98,7 @@ inline std::string_view next_piece(PieceSplitter* splitter) {
       break;
     }
     if (splitter->text.size() - splitter->block < LINE_FEED_BLOCK) {  // the last few bytes are searched as they are
-      end = start + text_piece_length(std::string_view(splitter->text.data() + start, splitter->text.size() - start));
+      end = start + text_piece_length(unsplit_text(splitter));
       break;
     }
     if (splitter->block - start >= TEXT_PIECE_MAX) {
@@ -90,4 +110,14 @@ inline std::string_view next_piece(PieceSplitter* splitter) {
   }
   splitter->start = end;
   return std::string_view(splitter->text.data() + start, end - start);
+}
+#endif
+
+// The next piece, a block at a time where the processor can.
+inline std::string_view next_piece(PieceSplitter* splitter) {
+#ifdef LINE_FEEDS_FOUND_IN_BLOCKS
+  return next_piece_in_blocks(splitter);
+#else
+  return next_piece_plainly(splitter);
+#endif
 }

@@ -35,11 +35,30 @@ std::vector<std::string> pieces_of(const std::string& bytes) {
 
 using Pieces = std::vector<std::string>;
 
+// The pieces of a text by the text rule, worked out a character at a time.
+Pieces pieces_by_rule(std::string_view text) {
+  Pieces pieces;
+  std::string piece;
+  for (char c : text) {
+    piece += c;
+    if (c == '\n' || piece.size() == TEXT_PIECE_MAX) pieces.push_back(std::move(piece)), piece.clear();
+  }
+  if (!piece.empty()) pieces.push_back(piece);
+  return pieces;
+}
+
+Pieces operator+(Pieces first, const Pieces& second) {
+  first.insert(first.end(), second.begin(), second.end());
+  return first;
+}
+
 struct TextCase {
   const char* name;
   std::string bytes;
   Pieces pieces;
 };
+
+void PrintTo(const TextCase& c, std::ostream* out) { *out << c.name; }
 
 class TextRule : public ::testing::TestWithParam<TextCase> {};
 
@@ -71,7 +90,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, TextRule,
         TextCase{"LongLineSplits", std::string(2500, 'x') + "\n", {x999, x999, std::string(502, 'x') + "\n"}},
         TextCase{"LinesOf998And999FollowedByMore", std::string(998, 'x') + "\n" + x999 + "\na\n",
             {std::string(998, 'x') + "\n", x999, "\n", "a\n"}},
-        TextCase{"CarriageReturnsDoNotCountTowardsTheLimit", std::string(999, '\r') + "a\n", {"a\n"}}),
+        TextCase{"CarriageReturnsDoNotCountTowardsTheLimit", std::string(999, '\r') + "a\n", {"a\n"}},
+        // The reader's buffer full of one line, no line feed in it: 131 pieces of 999 characters
+        // from a buffer of 128 KiB, then the end of the line and the next line.
+        TextCase{"LineAsLongAsTheReadersBuffer", std::string(TEXT_INPUT_BUFFER_SIZE, 'x') + "\na\n",
+            Pieces(TEXT_INPUT_BUFFER_SIZE / TEXT_PIECE_MAX, x999) +
+                Pieces{std::string(TEXT_INPUT_BUFFER_SIZE % TEXT_PIECE_MAX, 'x') + "\n", "a\n"}}),
     [](const ::testing::TestParamInfo<TextCase>& info) { return info.param.name; });
 
 // Random lines across many buffer fills, short ones (within a few blocks of the line feed
@@ -97,6 +121,82 @@ TEST(TextInputAcrossBuffers, PiecesRebuildTheText) {
     rebuilt += piece;
   }
   EXPECT_EQ(rebuilt, expected);
+}
+
+// A CR and its LF on either side of the end of the first block the reader takes in, after short
+// lines and after one long line: the CR is dropped in one block, the LF ends the piece in the next.
+TEST(TextInputAcrossBuffers, CarriageReturnAtTheEndOfABlockAndItsLineFeedInTheNext) {
+  for (std::size_t before_end : {1, 2, 3}) {
+    std::string lines;
+    while (lines.size() + 40 < TEXT_INPUT_BUFFER_SIZE - before_end) lines += std::string(39, 'l') + "\n";
+    lines += std::string(TEXT_INPUT_BUFFER_SIZE - before_end - lines.size(), 'l');
+    const std::string long_line(TEXT_INPUT_BUFFER_SIZE - before_end, 'x');
+    for (const std::string& start : {lines, long_line}) {
+      std::string text = start + "\r\nab\r\n";
+      std::string without_carriage_returns = start + "\nab\n";
+      EXPECT_EQ(pieces_of(text), pieces_by_rule(without_carriage_returns)) << before_end;
+    }
+  }
+}
+
+using NextPiece = std::string_view (*)(PieceSplitter*);
+
+struct Splitting {
+  const char* name;
+  NextPiece next;
+};
+
+// Every way this build takes pieces apart: the plain one, the one that callers get, and the one
+// taking blocks where the processor has them.
+std::vector<Splitting> splittings() {
+  std::vector<Splitting> ways = {{"plainly", next_piece_plainly}, {"as chosen", next_piece}};
+#ifdef LINE_FEEDS_FOUND_IN_BLOCKS
+  ways.push_back({"in blocks", next_piece_in_blocks});
+#endif
+  return ways;
+}
+
+Pieces split_with(NextPiece next, std::string_view text) {
+  PieceSplitter splitter = split_pieces(text);
+  Pieces pieces;
+  for (std::string_view piece; !(piece = next(&splitter)).empty();) pieces.emplace_back(piece);
+  return pieces;
+}
+
+// Texts that put a line feed in every place of a block (lengths 0 to 64), the cut after 999
+// characters in every place of a block (a long line after 0 to 16 bytes of short lines), and
+// lines of about 999 characters with short lines around them.
+std::vector<std::string> texts_around_blocks() {
+  std::vector<std::string> texts;
+  for (std::size_t length = 0; length <= 64; ++length) {
+    texts.push_back(std::string(length, '\n'));
+    texts.push_back(std::string(length, 'x'));
+    for (std::size_t place = 0; place < length; ++place) {
+      std::string one(length, '\x0B');
+      one[place] = '\n';
+      texts.push_back(one);
+      std::string two(length, 'x');
+      two[place] = two[length - 1 - place] = '\n';
+      texts.push_back(two);
+    }
+  }
+  for (std::size_t before = 0; before <= 16; ++before) {
+    std::string short_lines = std::string(before / 2, 'a') + "\n" + std::string(before - before / 2, '\n');
+    texts.push_back(short_lines.substr(0, before) + std::string(2500, 'x') + "\nb\n");
+    texts.push_back(short_lines.substr(0, before) + std::string(1998, 'x') + "\n\n");
+  }
+  for (std::size_t length = 990; length <= 1010; ++length) {
+    texts.push_back("a\n" + std::string(length, 'x') + "\nb\n" + std::string(length, 'y'));
+  }
+  return texts;
+}
+
+TEST(PieceSplitting, EveryWayGivesThePiecesOfTheTextRule) {
+  for (const Splitting& way : splittings()) {
+    for (const std::string& text : texts_around_blocks()) {
+      ASSERT_EQ(split_with(way.next, text), pieces_by_rule(text)) << way.name << ": " << text.size() << " bytes";
+    }
+  }
 }
 
 TEST(TextInputOpen, RefusesWhatIsNotAReadableFile) {

@@ -120,6 +120,7 @@ int run_sorn(SornRun& run, int argc, char* argv[]) {
 int finish_sorn(int status) {
   if (console_finish() == 0) return status;
   console_print(STANDARD_ERROR, text::CANNOT_WRITE, BELL);
+  console_finish();
   return -1;
 }
 

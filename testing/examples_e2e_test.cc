@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -113,19 +112,33 @@ struct ShownCommand {
   std::vector<std::string> lines;
 };
 
+// Where the command begins in a line of a session that starts with a prompt, or npos for a line
+// that does not.
+using PromptEnd = std::size_t (*)(const std::string& line);
+
+// A shell's prompt: "$ ".
+std::size_t after_shell_prompt(const std::string& line) { return line.rfind("$ ", 0) == 0 ? 2 : std::string::npos; }
+
+// A cmd prompt: a drive, its folder and ">", as in C:\msx\examples>.
+std::size_t after_cmd_prompt(const std::string& line) {
+  if (line.size() < 3 || line[0] < 'A' || line[0] > 'Z' || line.compare(1, 2, ":\\") != 0) return std::string::npos;
+  std::size_t end = line.find('>');
+  return end == std::string::npos ? end : end + 1;
+}
+
 // The commands of every session in a README of the source tree, in order: indented lines that
-// begin with the prompt (the command is its group 1), each followed by the indented lines up to
-// the next command or the end of the block.
-std::vector<ShownCommand> shown_commands(const std::string& readme_name, const std::regex& prompt) {
+// begin with the prompt, each followed by the indented lines up to the next command or the end
+// of the block.
+std::vector<ShownCommand> shown_commands(const std::string& readme_name, PromptEnd prompt_end) {
   std::istringstream readme(read_file(std::string(TOOLSET_SOURCE_DIR) + "/" + readme_name));
   std::vector<ShownCommand> commands;
   bool in_session = false;
   for (std::string line; std::getline(readme, line);) {
     bool indented = line.compare(0, 4, "    ") == 0;
-    std::smatch command;
     std::string text = indented ? line.substr(4) : "";
-    if (indented && std::regex_match(text, command, prompt)) {
-      commands.push_back({command[1], {}});
+    std::size_t command = indented ? prompt_end(text) : std::string::npos;
+    if (command != std::string::npos) {
+      commands.push_back({text.substr(command), {}});
       in_session = true;
     } else if (indented && in_session) {
       commands.back().lines.push_back(text);
@@ -136,8 +149,8 @@ std::vector<ShownCommand> shown_commands(const std::string& readme_name, const s
   return commands;
 }
 
-// The shell sessions of README.md: "$ command".
-std::vector<ShownCommand> readme_commands() { return shown_commands("README.md", std::regex(R"(\$ (.*))")); }
+// The shell sessions of README.md.
+std::vector<ShownCommand> readme_commands() { return shown_commands("README.md", after_shell_prompt); }
 
 // The Debian packages of the programs that the README's sessions run besides the toolset's.
 const std::map<std::string, std::string> PACKAGES = {{"pasmo", "Debian package pasmo"},
@@ -216,8 +229,7 @@ TEST_F(Example, EveryCmdCommandTheWindowsReadmeShowsPrintsWhatItShows) {
   RunResult folder = run_windows_command({"winepath", "-w", programs});
   ASSERT_EQ(folder.status, 0) << folder.err;
   options_.environment = {"WINEPATH=" + folder.out.substr(0, folder.out.find_last_not_of("\r\n") + 1)};
-  std::vector<ShownCommand> commands =
-      shown_commands("packaging/README-windows.txt", std::regex(R"([A-Z]:\\[^>]*>(.*))"));
+  std::vector<ShownCommand> commands = shown_commands("packaging/README-windows.txt", after_cmd_prompt);
   ASSERT_GE(commands.size(), 4u) << "the sessions of the README for Windows were not found";
   for (const ShownCommand& shown : commands) {
     RunResult result = run_windows_command({"cmd", "/c", shown.command}, options_);

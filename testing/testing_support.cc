@@ -110,6 +110,8 @@ CapturedStreams::~CapturedStreams() {
 
 void CapturedStreams::redirect_output(const std::string& path) { redirect(1, path); }
 
+void CapturedStreams::join_output_to_error() { dup2(2, 1); }
+
 static std::string environment_or(const char* name, const std::string& fallback) {
   const char* value = std::getenv(name);
   return value && *value ? value : fallback;
@@ -184,13 +186,15 @@ std::string why_not_code_page(
 const std::vector<std::string> WESTERN_WINDOWS_LOCALE = {"LC_ALL=C.UTF-8"};
 
 const std::vector<LocaleCase> TERMINAL_LOCALES = {
-    {"a UTF-8 locale in LC_ALL", {"LC_ALL=C.UTF-8", "LC_CTYPE=C", "LANG=C"}, true},
-    {"a UTF-8 locale in LC_CTYPE", {"LC_ALL=", "LC_CTYPE=C.utf8", "LANG=C"}, true},
+    {"a UTF-8 locale in LC_ALL over Shift-JIS", {"LC_ALL=C.UTF-8", "LC_CTYPE=ja_JP.SJIS", "LANG=ja_JP.SJIS"}, true},
+    {"a UTF-8 locale in LC_CTYPE", {"LC_ALL=", "LC_CTYPE=C.utf8", "LANG=ja_JP.SJIS"}, true},
     {"a UTF-8 locale in LANG", {"LC_ALL=", "LC_CTYPE=", "LANG=ja_JP.UTF-8"}, true},
-    {"the C locale in LC_ALL over a UTF-8 LANG", {"LC_ALL=C", "LC_CTYPE=", "LANG=ja_JP.UTF-8"}, false},
-    {"the POSIX locale", {"LC_ALL=", "LC_CTYPE=", "LANG=POSIX"}, false},
+    {"the C locale in LC_ALL over a Shift-JIS LANG", {"LC_ALL=C", "LC_CTYPE=", "LANG=ja_JP.SJIS"}, true},
+    {"the POSIX locale", {"LC_ALL=", "LC_CTYPE=", "LANG=POSIX"}, true},
+    {"a locale without a codeset", {"LC_ALL=", "LC_CTYPE=", "LANG=ja_JP"}, true},
+    {"no locale at all", {"LC_ALL=", "LC_CTYPE=", "LANG="}, true},
     {"a Shift-JIS locale", {"LC_ALL=", "LC_CTYPE=ja_JP.SJIS", "LANG=ja_JP.UTF-8"}, false},
-    {"no locale at all", {"LC_ALL=", "LC_CTYPE=", "LANG="}, false},
+    {"an EUC-JP locale in LC_ALL", {"LC_ALL=ja_JP.eucJP", "LC_CTYPE=C.UTF-8", "LANG=C.UTF-8"}, false},
 };
 
 RunOptions on_terminals(const LocaleCase& locale, bool output_terminal, bool error_terminal) {

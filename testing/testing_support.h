@@ -51,6 +51,8 @@ class CapturedStreams {
   CapturedStreams& operator=(const CapturedStreams&) = delete;
   // Points standard output at another file, such as /dev/full.
   void redirect_output(const std::string& path);
+  // Points standard output at standard error's file, as "> file 2>&1" does: err() gets both.
+  void join_output_to_error();
   std::string out() const { return read_file(folder_.file("out")); }
   std::string err() const { return read_file(folder_.file("err")); }
 
