@@ -1,6 +1,7 @@
-// Building the BLOAD file: the whole input read into memory, then written behind the 7-byte
-// header that MSX-BASIC's BLOAD reads (FEH, load address, load size, run address, each word
-// low byte first), with a Z80 jump planted over the first program bytes when asked for.
+// Building a BLOAD file: the 7-byte header that MSX-BASIC's BLOAD reads (FEH, load address,
+// load size, run address, each word low byte first), and a Z80 jump planted over the first
+// program bytes when asked for. Nothing here reads, prints or writes: fennawick's driver does,
+// around what the builder decides.
 #pragma once
 
 #include <cstddef>
@@ -8,19 +9,10 @@
 
 namespace toolset::fennawick {
 
-// Exit statuses of fennawick.
-constexpr int STATUS_DONE = 0;
-constexpr int STATUS_HELP_SHOWN = 1;
-constexpr int STATUS_REFUSED = -1;
-constexpr int STATUS_SHORT_TRANSFER = 8;  // a short read of the input or a failed write
-
-// The largest input accepted, and the buffer that holds it (with room for a jump code on any input).
-constexpr long MAX_INPUT_SIZE = 31000;
-constexpr std::size_t DATA_BUFFER_SIZE = 33000;
-extern unsigned char data_buffer[DATA_BUFFER_SIZE];
-
 // Where the run-time start-up of BDS C programs adapted for MSX-BASIC begins.
 constexpr std::uint16_t BDS_C_START = 0x87F6;
+
+constexpr std::size_t BLOAD_HEADER_SIZE = 7;
 
 // What the command line settled, its values already checked.
 struct BloadRequest {
@@ -35,10 +27,23 @@ struct BloadRequest {
   bool bds_c_jump;  // JP BDS_C_START and a NOP over the first four bytes, unless jump_given
 };
 
-// Reads the input whole, then creates the output and writes header and program, reporting on
-// the console. Returns the exit status: STATUS_DONE, STATUS_REFUSED when the input cannot be
-// opened, measured or is too large, or the output cannot be created, STATUS_SHORT_TRANSFER
-// when the input cannot be read whole or the output not written completely.
-int write_bload_file(const BloadRequest& request);
+// The jump planted over the first program bytes.
+enum PlantedJump {
+  NO_JUMP_PLANTED,
+  JUMP_TO_TARGET_PLANTED,  // JP jump_target
+  BDS_C_JUMP_PLANTED,      // JP BDS_C_START, NOP
+};
+
+// What the builder made of a request and its program.
+struct BloadBuild {
+  unsigned char header[BLOAD_HEADER_SIZE];  // FEH, then ORG, load size and run address
+  std::uint16_t load_size;                  // the size the header carries
+  PlantedJump planted;
+};
+
+// Builds the header for the program of the given length and plants the jump the request asks
+// for over the program's first bytes, in place: as many of the jump's bytes as the program
+// has, so that the program keeps its length.
+BloadBuild build_bload_file(const BloadRequest& request, unsigned char* program, std::size_t length);
 
 }  // namespace toolset::fennawick

@@ -6,11 +6,12 @@
 #include "system_io.h"
 
 int main(int argc, char* argv[]) {
+  static toolset::fennawick::FennawickRun run;  // the state of the one run, too large for the stack
   system_prepare_process();
   system_take_arguments(&argc, &argv);
   system_ignore_broken_pipes();  // the file is the product: a console nobody reads ends nothing
   toolset::start_language(DEFAULT_ROMANIZED);
-  int status = toolset::fennawick::run_fennawick(argc, argv);
+  int status = toolset::fennawick::run_fennawick(run, argc, argv);
   // The report on the console is not the product: a failed console write leaves the status alone.
   console_finish();
   return status;

@@ -17,6 +17,16 @@
 include(GNUInstallDirs)
 set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 
+# CMake strips a clang build's programs with llvm-strip, which refuses statically linked
+# programs (LLVM 14) and leaves them whole without failing the install; binutils' strip does it.
+if(CMAKE_STRIP MATCHES "llvm-strip[^/]*$")
+  find_program(BINUTILS_STRIP strip)
+  if(BINUTILS_STRIP)
+    # In the cache, where the folders of the programs, read before this file, find it.
+    set(CMAKE_STRIP ${BINUTILS_STRIP} CACHE FILEPATH "Strips the installed programs" FORCE)
+  endif()
+endif()
+
 set(TOOLSET_PACKAGE_NAME tov-msx-toolset)
 set(TOOLSET_PACKAGE_RELEASE 1)  # the Debian revision of this version's package
 set(TOOLSET_PACKAGE_MAINTAINER "tov MSX toolset developers <tov-msx-toolset@users.noreply.github.com>"

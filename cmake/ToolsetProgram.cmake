@@ -25,11 +25,15 @@ endfunction()
 # Code that only the tests run: compiled quickly (no optimisation in a release build, where the
 # test code's compile time dominates the build and its speed does not matter), and linked
 # without whole-program optimisation. The libraries it links keep their optimised code.
+# clang makes no fat LTO objects: its libraries hold only bitcode, which the link of the test
+# code then has to compile (with the whole-program option at link time alone).
 function(toolset_test_code target)
   set_property(TARGET ${target} PROPERTY INTERPROCEDURAL_OPTIMIZATION OFF)
   target_compile_options(${target} PRIVATE $<$<CONFIG:Release>:-O0>)
   if(CMAKE_INTERPROCEDURAL_OPTIMIZATION AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     target_link_options(${target} PRIVATE -fno-lto)
+  elseif(CMAKE_INTERPROCEDURAL_OPTIMIZATION AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    target_link_options(${target} PRIVATE ${CMAKE_CXX_COMPILE_OPTIONS_IPO})
   endif()
 endfunction()
 
@@ -54,7 +58,13 @@ function(add_toolset_tests name)
   if(ARG_PROGRAMS)
     add_dependencies(${name} ${ARG_PROGRAMS})
   endif()
-  # Each case of a parameterised suite is named by the suite's name generator alone, not by its
-  # printed value as well: CTest names stay short ASCII identifiers.
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 30 NO_PRETTY_VALUES)
+  if(CMAKE_CROSSCOMPILING_EMULATOR)
+    # Under emulation every start of a test program takes a large part of a second: each test
+    # program is one test that runs all its cases, instead of one test per case.
+    add_test(NAME ${name} COMMAND ${name})
+  else()
+    # Each case of a parameterised suite is named by the suite's name generator alone, not by its
+    # printed value as well: CTest names stay short ASCII identifiers.
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 30 NO_PRETTY_VALUES)
+  endif()
 endfunction()

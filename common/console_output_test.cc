@@ -5,6 +5,7 @@
 #include "common_messages.h"
 #include "console.h"
 #include "expected_texts.h"
+#include "message_language.h"
 #include "testing_support.h"
 
 namespace {
@@ -25,7 +26,7 @@ class ConsoleOutputTest : public ::testing::Test {
 };
 
 TEST_F(ConsoleOutputTest, ErrorPrintersEndWithOneLineFeedAndABellOnStandardError) {
-  start_language(1);
+  MessageLanguage language(ROMANIZED_BY_DEFAULT);
   print_error(sample);
   print_error_arg({"Invalid option '%.5s'", "", ""}, "prog.hex");
   EXPECT_EQ(err(), "-s wrong. start adress < 0.\r\n\aInvalid option 'prog.'\r\n\a");
@@ -33,8 +34,8 @@ TEST_F(ConsoleOutputTest, ErrorPrintersEndWithOneLineFeedAndABellOnStandardError
 }
 
 TEST_F(ConsoleOutputTest, PairsAreResolvedWithTheSwitchAtTheMomentOfPrinting) {
-  start_language(1);
-  romanized_messages = 0;
+  MessageLanguage language(ROMANIZED_BY_DEFAULT);
+  language.select('N');
   print_error(sample);
   // A file is no terminal: the Japanese text goes in Shift-JIS.
   EXPECT_EQ(err(), SAMPLE_SHIFT_JIS + "\r\n\a");
@@ -42,10 +43,10 @@ TEST_F(ConsoleOutputTest, PairsAreResolvedWithTheSwitchAtTheMomentOfPrinting) {
 
 TEST_F(ConsoleOutputTest, LanguageHelpLinesMarkTheBuildDefault) {
   std::string expected;
-  for (int build_default : {0, 1}) {
+  for (int build_default : {JAPANESE_BY_DEFAULT, ROMANIZED_BY_DEFAULT}) {
     for (int romanized : {1, 0}) {
-      start_language(build_default);
-      romanized_messages = romanized;
+      MessageLanguage language(build_default);
+      language.select(romanized ? 'A' : 'N');
       print_language_help();
       expected += crlf(sjis(language_help_lines(build_default != 0, romanized != 0)));
     }
@@ -62,6 +63,18 @@ TEST_F(ConsoleOutputTest, WorkBannerIsTwoLinesOnStandardError) {
   print_work_banner({"fennawick", "1.0"});
   EXPECT_EQ(err(), crlf(work_banner("fennawick")));
   EXPECT_EQ(out(), "");
+}
+
+TEST(SelectLanguage, OnlyAAndNSwitch) {
+  MessageLanguage language(JAPANESE_BY_DEFAULT);
+  EXPECT_EQ(select_language('A'), 0);
+  EXPECT_EQ(romanized_messages, 1);
+  for (char other : {'a', 'n', 'x', '\0', 's'}) {
+    EXPECT_EQ(select_language(other), -1);
+    EXPECT_EQ(romanized_messages, 1);
+  }
+  EXPECT_EQ(select_language('N'), 0);
+  EXPECT_EQ(romanized_messages, 0);
 }
 
 TEST(CommonMessages, EveryJapaneseTextComesInShiftJisAndInUtf8) {

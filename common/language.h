@@ -19,15 +19,17 @@ constexpr MessagePair single_text(const char* text) { return {text, text, text};
 // the order of MessagePair.
 #define JAPANESE_TEXT(shift_jis, utf8) shift_jis, utf8
 
-// The language switch: non-zero selects the romanized text of every pair, zero the Japanese.
-extern int romanized_messages;
-
-// The build's default language (DEFAULT_ROMANIZED of the running program); the help screens
-// mark its line with "(default)".
-extern int default_romanized;
+// The only process-wide state of quilmore and fennawick besides the platform's console: every
+// message reads the language, wherever it is printed, and nothing else is shared that way.
+extern int romanized_messages;  // the switch: non-zero selects every pair's romanized text, zero the Japanese
+extern int default_romanized;   // DEFAULT_ROMANIZED of the running program, marked "(default)" in the help
 
 // Sets the build default and puts the switch on it; each program's entry calls this first.
 void start_language(int build_default);
+
+// Acts on the option letters of the language: A selects romanized messages, N Japanese ones.
+// Returns 0, or -1 (switch unchanged) for any other character.
+int select_language(char letter);
 
 // The text of the pair in the language the switch selects now, for the stream it is written
 // to: a Japanese text in UTF-8 on a terminal that shows UTF-8, in Shift-JIS everywhere else.

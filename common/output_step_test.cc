@@ -6,6 +6,7 @@
 
 #include "console.h"
 #include "expected_texts.h"
+#include "message_language.h"
 #include "testing_support.h"
 
 namespace {
@@ -22,9 +23,9 @@ const std::string WORK_BANNER = crlf(work_banner("quilmore"));
 
 class OutputStepTest : public ::testing::Test {
  protected:
-  void SetUp() override { start_language(1); }
   std::string out() { return console_.out(); }
   std::string name() const { return folder_.file("out.bin"); }
+  MessageLanguage language_{ROMANIZED_BY_DEFAULT};
   CapturedConsole console_;
   TemporaryFolder folder_;
   OutputStep step_;
@@ -63,7 +64,7 @@ TEST_F(OutputStepTest, ANegativeLengthFailsAtOnceAndTheFileStaysEmpty) {
 TEST_F(OutputStepTest, AFailedWriteIsReportedOnTheToolsStreamInTheLanguageInForce) {
   if (!file_exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
   for (int romanized : {1, 0}) {
-    romanized_messages = romanized;
+    language_.select(romanized ? 'A' : 'N');
     ASSERT_EQ(start_output(&step_, "/dev/full", "in.hex", CANNOT_OPEN, TOOL), 0);
     EXPECT_EQ(write_output_bytes(&step_, "abc", 3, {STANDARD_ERROR, FAILED}), -1);
   }

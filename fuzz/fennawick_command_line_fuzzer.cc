@@ -1,19 +1,18 @@
 // Fuzz target: fennawick's command line. The fuzz bytes, split at NUL bytes, are the arguments
-// after the program name; they run through the real entry (positional pass, option scan, value
-// checks, output-name settling), once for each build default. The file builder is replaced
-// here by a stand-in that checks the request it is handed and writes nothing, so no run reads
-// or writes a file. A request must carry only values that passed their checks and an output
-// name that follows the naming rule and fits its buffer; a name that does not fit is refused,
-// never cut short.
+// after the program name; they run through the command line's part of the real run (positional
+// pass, option scan, value checks, output-name settling), once for each build default, and the
+// request it makes is checked. The BLOAD file itself is not made, so no run reads or writes a
+// file. A request must carry only values that passed their checks and an output name that
+// follows the naming rule and fits its buffer; a name that does not fit is refused, never cut
+// short.
 #include <cstring>
 
-#include "bload_file.h"
 #include "command_line.h"
 #include "console.h"
 #include "fennawick.h"
+#include "fennawick_options.h"
 #include "fuzz_support.h"
 #include "language.h"
-#include "options.h"
 
 using namespace toolset;
 using namespace toolset::fennawick;
@@ -22,9 +21,8 @@ namespace {
 
 constexpr std::int32_t VALUE_LIMIT = 0xFFFF;  // the first value the checks refuse (-j's too)
 constexpr std::uint16_t DEFAULT_ADDRESS = 0x8100;
-constexpr int BUILDER_STATUS = 42;  // what the stand-in answers, to be told from the entry's own
 
-bool builder_called;
+FennawickOptions options;  // as the command line leaves them; large, so kept out of the stack
 
 void check_value(const HexOption& option, std::uint16_t passed, std::uint16_t fallback, const char* letter) {
   std::string name = std::string("-") + letter;
@@ -66,12 +64,10 @@ bool values_in_range() {
   return options.extension_text == nullptr || std::strlen(options.extension_text) < OUTPUT_EXTENSION_SIZE;
 }
 
-}  // namespace
-
-int toolset::fennawick::write_bload_file(const BloadRequest& request) {
-  builder_called = true;
+// The request that the command line made, against the options it was made from.
+void check_request(const BloadRequest& request) {
   check(options.input_name != nullptr && request.input_name == options.input_name,
-      "the builder was not given the input name");
+      "the request does not carry the input name");
   check(
       std::strlen(options.output_extension) < OUTPUT_EXTENSION_SIZE, "the -k text is not terminated inside its buffer");
   check(options.extension_text == nullptr || std::strcmp(options.output_extension, options.extension_text) == 0,
@@ -88,17 +84,14 @@ int toolset::fennawick::write_bload_file(const BloadRequest& request) {
   check(request.load_size_given == options.size.given && request.jump_given == options.jump.given &&
             request.bds_c_jump == options.bds_c_jump_requested,
       "an option's flag was not passed on");
-  return BUILDER_STATUS;
 }
-
-namespace {
 
 // Scans the refused command line again: when its names, options and values are all sound,
 // only an output name that does not fit may have been the reason.
 void check_refusal(ArgumentVector& arguments) {
-  reset_options();
-  if (take_file_names(arguments.count(), arguments.values()) != 0 || options.input_name == nullptr ||
-      scan_options(arguments.count(), arguments.values()) != 0 || !values_in_range()) {
+  options = FennawickOptions();
+  if (take_file_names(options, arguments.count(), arguments.values()) != 0 || options.input_name == nullptr ||
+      scan_options(options, arguments.count(), arguments.values()) != 0 || !values_in_range()) {
     return;
   }
   if (!output_name_must_be_refused()) fail("a sound command line was refused; output name " + expected_output_name());
@@ -106,15 +99,15 @@ void check_refusal(ArgumentVector& arguments) {
 
 void check_run(ArgumentVector& arguments, int build_default) {
   start_language(build_default);
-  builder_called = false;
-  int status = run_fennawick(arguments.count(), arguments.values());
+  BloadRequest request;
+  int status = request_from_command_line(options, arguments.count(), arguments.values(), request);
   console_finish();
   if (arguments.count() == 1) {
-    if (status != STATUS_HELP_SHOWN || builder_called) fail("no argument, yet status " + std::to_string(status));
+    if (status != STATUS_HELP_SHOWN) fail("no argument, yet status " + std::to_string(status));
     return;
   }
-  if (builder_called) {
-    check(status == BUILDER_STATUS, "the builder's status was not returned");
+  if (status == 0) {
+    check_request(request);
     return;
   }
   if (status != STATUS_REFUSED) fail("status " + std::to_string(status) + " for a refused command line");

@@ -1,7 +1,8 @@
 // Fuzz target: the Intel HEX reader. The fuzz bytes are the HEX file, read by name through the
 // real text input. The image and the bounds must agree with each other whatever the result
-// (bounds inside 0000H-FFFFH once data were stored, 00H outside them), and the result, the
-// bounds and every byte of the image must be what a plain reading of the record rules gives.
+// (bounds inside 0000H-FFFFH once data were stored, 00H outside them), and the result, the line
+// of a fault, the bounds and every byte of the image must be what a plain reading of the record
+// rules gives.
 #include <cstring>
 
 #include "fuzz_support.h"
@@ -10,6 +11,10 @@
 using namespace toolset::quilmore;
 
 namespace {
+
+// The reader's input and image, large: kept out of the stack.
+TextInput hex_input;
+MemoryImage memory_image;
 
 // The bounds and the image agree, whatever the result: nothing stored means the bounds
 // FFFFH and 0 and an image of zeros; otherwise the bounds lie inside 0000H-FFFFH in order and
@@ -33,14 +38,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static const MemoryFile hex_file = make_memory_file("hex input");
   set_contents(hex_file, data, size);
 
-  std::int32_t lowest = -2, highest = -2;
-  HexResult result = read_intel_hex(hex_file.path.c_str(), &lowest, &highest);
+  HexReading reading = read_intel_hex(hex_file.path.c_str(), hex_input, memory_image);
+  HexResult result = reading.fault;
+  std::int32_t lowest = static_cast<std::int32_t>(reading.lowest_address);
+  std::int32_t highest = static_cast<std::int32_t>(reading.highest_address);
 
   check(result >= HEX_OK && result <= HEX_TYPE_UNSUPPORTED, "a result the reader should never give here");
   check_bounds_match_image(lowest, highest);
-  HexReading expected = expected_hex_reading(data, size);
+  ExpectedHexReading expected = expected_hex_reading(data, size);
   if (result != expected.result) {
     fail("result " + std::to_string(result) + ", the record rules give " + std::to_string(expected.result));
+  }
+  if (reading.fault_line != expected.fault_line) {
+    fail("fault in line " + std::to_string(reading.fault_line) + ", the record rules give line " +
+         std::to_string(expected.fault_line));
   }
   if (lowest != static_cast<std::int32_t>(expected.lowest) || highest != static_cast<std::int32_t>(expected.highest)) {
     fail("bounds " + std::to_string(lowest) + ".." + std::to_string(highest) + ", the record rules give " +

@@ -19,7 +19,7 @@ int digit_at(const std::string& line, std::size_t position) {
   return -1;
 }
 
-int store(HexReading* reading, std::uint32_t first, const std::vector<int>& fields, int count) {
+int store(ExpectedHexReading* reading, std::uint32_t first, const std::vector<int>& fields, int count) {
   if (count == 0) return HEX_OK;
   std::uint32_t last = first + static_cast<std::uint32_t>(count) - 1;
   if (last > TOP_ADDRESS) return HEX_OVER_64K;
@@ -32,7 +32,7 @@ int store(HexReading* reading, std::uint32_t first, const std::vector<int>& fiel
 }
 
 // One line as a record: HEX_OK to read on, END_RECORD_MET, or the error it gives.
-int read_line(HexReading* reading, const std::string& line) {
+int read_line(ExpectedHexReading* reading, const std::string& line) {
   if (line[0] != ':' || digit_at(line, 1) < 0 || digit_at(line, 2) < 0) return HEX_SYNTAX_ERROR;
   int count = digit_at(line, 1) * 16 + digit_at(line, 2);
   std::vector<int> fields;  // count, address high and low, type, the data, checksum
@@ -62,13 +62,18 @@ int read_line(HexReading* reading, const std::string& line) {
 
 }  // namespace
 
-HexReading expected_hex_reading(const std::uint8_t* data, std::size_t size) {
-  HexReading reading;
+ExpectedHexReading expected_hex_reading(const std::uint8_t* data, std::size_t size) {
+  ExpectedHexReading reading;
+  std::uint64_t line_number = 0;
   for (const std::string& line : text_pieces(data, size)) {
+    ++line_number;
     int result = read_line(&reading, line);
     if (result == END_RECORD_MET) break;
     reading.result = result;
-    if (result != HEX_OK) break;
+    if (result != HEX_OK) {
+      reading.fault_line = line_number;
+      break;
+    }
   }
   return reading;
 }

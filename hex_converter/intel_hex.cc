@@ -6,14 +6,7 @@
 
 namespace toolset::quilmore {
 
-unsigned char memory_image[MEMORY_IMAGE_SIZE];
-
 namespace {
-
-TextInput hex_input;            // the HEX file while it is being read
-std::uint32_t lowest_address;   // first address of the lowest data record stored
-std::uint32_t highest_address;  // last address of the highest data record stored
-std::uint32_t segment_base;     // from the last type 02 record, added to every data address
 
 // Where the fields of a record begin in its line.
 constexpr std::size_t COUNT_FIELD = 1;
@@ -23,6 +16,9 @@ constexpr std::size_t DATA_FIELD = 9;
 
 constexpr int LAST_KNOWN_RECORD_TYPE = 5;
 constexpr std::uint32_t HIGHEST_TARGET_ADDRESS = MEMORY_IMAGE_SIZE - 1;
+
+// A reading before its first record: no data stored, no fault.
+constexpr HexReading NOTHING_READ = {HEX_OK, 0, HIGHEST_TARGET_ADDRESS, 0};
 
 // The value of every character as a record digit, -1 for those that are none.
 struct DigitValues {
@@ -59,38 +55,45 @@ HexResult record_type_fault(int type, int count) {
   return HEX_OK;
 }
 
-void start_image() {
-  std::memset(memory_image, 0, sizeof memory_image);
-  lowest_address = HIGHEST_TARGET_ADDRESS;
-  highest_address = 0;
-  segment_base = 0;
-}
-
-HexResult store_data(const Record& record) {
+// Stores a data record's bytes from its address plus the segment base on, each over whatever an
+// earlier record left there, and widens the bounds of the reading to take them in. Refuses
+// (HEX_OVER_64K) a record that would reach beyond FFFFH.
+HexResult store_data(const Record& record, std::uint32_t segment_base, MemoryImage& memory_image, HexReading& reading) {
   if (record.count == 0) return HEX_OK;
   std::uint32_t first = record.address + segment_base;
   std::uint32_t last = first + static_cast<std::uint32_t>(record.count) - 1;
   if (last > HIGHEST_TARGET_ADDRESS) return HEX_OVER_64K;
-  if (first < lowest_address) lowest_address = first;
-  if (last > highest_address) highest_address = last;
+  if (first < reading.lowest_address) reading.lowest_address = first;
+  if (last > reading.highest_address) reading.highest_address = last;
   std::memcpy(memory_image + first, record.data, static_cast<std::size_t>(record.count));
   return HEX_OK;
 }
 
+// The reading so far, ended by a fault in the line of that number (0 for none).
+HexReading fault_in_line(HexReading reading, HexResult fault, std::uint64_t line_number) {
+  reading.fault = fault;
+  reading.fault_line = line_number;
+  return reading;
+}
+
 // Reads and acts on records up to the end of the input or its end-of-file record.
-HexResult read_records() {
-  for (;;) {
+HexReading read_records(TextInput& hex_input, MemoryImage& memory_image) {
+  HexReading reading = NOTHING_READ;
+  std::uint32_t segment_base = 0;  // from the last type 02 record, added to every data address
+  for (std::uint64_t line_number = 1;; ++line_number) {
     std::string_view line = text_input_read(&hex_input);
     // A failed read may leave the line before it incomplete: nothing after it counts.
-    if (hex_input.failed) return HEX_CANNOT_READ;
-    if (line.empty()) return HEX_OK;
+    if (hex_input.failed) return fault_in_line(reading, HEX_CANNOT_READ, line_number);
+    if (line.empty()) return reading;
     Record record = check_record(line);
-    if (record.fault != HEX_OK) return record.fault;
+    if (record.fault != HEX_OK) return fault_in_line(reading, record.fault, line_number);
     switch (record.kind) {
       case DATA_RECORD:
-        if (HexResult result = store_data(record); result != HEX_OK) return result;
+        if (HexResult fault = store_data(record, segment_base, memory_image, reading); fault != HEX_OK) {
+          return fault_in_line(reading, fault, line_number);
+        }
         break;
-      case END_OF_FILE_RECORD: return HEX_OK;
+      case END_OF_FILE_RECORD: return reading;
       case SEGMENT_RECORD: segment_base = static_cast<std::uint32_t>(record.segment) << 4; break;
     }
   }
@@ -150,14 +153,12 @@ int read_record_bytes(std::string_view line, std::size_t position, int count, un
   return sum & 0xFF;
 }
 
-HexResult read_intel_hex(const char* name, std::int32_t* lowest, std::int32_t* highest) {
-  start_image();
-  if (text_input_open(&hex_input, name) != 0) return HEX_CANNOT_OPEN;
-  HexResult result = read_records();
+HexReading read_intel_hex(const char* name, TextInput& hex_input, MemoryImage& memory_image) {
+  std::memset(memory_image, 0, sizeof memory_image);
+  if (text_input_open(&hex_input, name) != 0) return fault_in_line(NOTHING_READ, HEX_CANNOT_OPEN, 0);
+  HexReading reading = read_records(hex_input, memory_image);
   text_input_close(&hex_input);
-  *lowest = static_cast<std::int32_t>(lowest_address);
-  *highest = static_cast<std::int32_t>(highest_address);
-  return result;
+  return reading;
 }
 
 }  // namespace toolset::quilmore

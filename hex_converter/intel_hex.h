@@ -1,18 +1,21 @@
 // Reading an Intel HEX file (record types 00, 01 and 02) into a 64 KiB picture of the
-// target's memory. Nothing here prints: every fault comes back as a result, which the
-// converter's driver reports.
+// target's memory. Nothing here prints or keeps state of its own: the caller hands in the image
+// and the text input to read through, and every fault comes back with the reading, for the
+// converter's driver to report.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
+#include "text_input.h"
+
 namespace toolset::quilmore {
 
 constexpr std::size_t MEMORY_IMAGE_SIZE = 0x10000;
 
-// Target memory 0000H-FFFFH as the last read left it; 00H wherever no data record wrote.
-extern unsigned char memory_image[MEMORY_IMAGE_SIZE];
+// Target memory 0000H-FFFFH, indexed by address.
+using MemoryImage = unsigned char[MEMORY_IMAGE_SIZE];
 
 // What reading a file, or checking one of its lines, answers.
 enum HexResult {
@@ -25,10 +28,19 @@ enum HexResult {
   HEX_CANNOT_READ = 5,       // the system failed a read before the end of the file
 };
 
-// Reads the file named on the command line into memory_image. Except after HEX_CANNOT_OPEN,
-// lowest and highest receive the first address of the lowest data record and the last
-// address of the highest one (FFFFH and 0 when no data record was stored).
-HexResult read_intel_hex(const char* name, std::int32_t* lowest, std::int32_t* highest);
+// What reading a file found. The bounds describe the data records stored, also after a fault
+// (those before it): FFFFH and 0 while none is.
+struct HexReading {
+  HexResult fault;                // HEX_OK, or what ended the reading
+  std::uint64_t fault_line;       // the line of the fault, the first being 1; 0 without one in a line
+  std::uint32_t lowest_address;   // the first address of the lowest data record
+  std::uint32_t highest_address;  // the last address of the highest one
+};
+
+// Zeroes the image, then reads the named file into it through the text input, up to its end or
+// its end-of-file record. Lines are the pieces text input delivers, so the rest of a line
+// longer than 999 characters counts as a line of its own.
+HexReading read_intel_hex(const char* name, TextInput& hex_input, MemoryImage& memory_image);
 
 // The record types the reader acts on; their values are the type field's.
 enum RecordKind {

@@ -5,7 +5,7 @@
 #include <random>
 #include <string>
 
-#include "language.h"
+#include "message_language.h"
 #include "quilmore.h"
 #include "testing_support.h"
 
@@ -20,26 +20,38 @@ const std::string END_OF_FILE = INTEL_HEX_END_OF_FILE;
 
 class IntelHexTest : public ::testing::Test {
  protected:
-  // Reads the text as a HEX file as the converter does, reporting a failure; the bounds land
-  // in lowest_ and highest_.
+  // Reads the file as the converter does, reporting a failure; the bounds land in lowest_ and
+  // highest_, the line of a fault in fault_line_.
+  int read_named(const std::string& name) {
+    HexReading reading = read_hex_input(name.c_str(), hex_input_, memory_image_);
+    lowest_ = static_cast<std::int32_t>(reading.lowest_address);
+    highest_ = static_cast<std::int32_t>(reading.highest_address);
+    fault_line_ = reading.fault_line;
+    return reading.fault;
+  }
+  // The same for a file that holds the text.
   int read(const std::string& text) {
     write_file(folder_.file("in.hex"), text);
-    return read_hex_input(folder_.file("in.hex").c_str(), &lowest_, &highest_);
+    return read_named(folder_.file("in.hex"));
   }
   std::string err() { return console_.err(); }
   std::string image(std::size_t address, std::size_t length) const {
-    return std::string(reinterpret_cast<const char*>(memory_image) + address, length);
+    return std::string(reinterpret_cast<const char*>(memory_image_) + address, length);
   }
   bool image_is_zero_outside(std::size_t address, std::size_t length) const {
     for (std::size_t i = 0; i < MEMORY_IMAGE_SIZE; ++i) {
-      if ((i < address || i >= address + length) && memory_image[i] != 0) return false;
+      if ((i < address || i >= address + length) && memory_image_[i] != 0) return false;
     }
     return true;
   }
+  MessageLanguage language_{ROMANIZED_BY_DEFAULT};
   TemporaryFolder folder_;
   CapturedConsole console_;
+  TextInput hex_input_;
+  MemoryImage memory_image_;
   std::int32_t lowest_ = -2;
   std::int32_t highest_ = -2;
+  std::uint64_t fault_line_ = 0;
 };
 
 // ---- The small validators ----
@@ -170,17 +182,18 @@ class RecordErrors : public IntelHexTest, public ::testing::WithParamInterface<E
 
 TEST_P(RecordErrors, GiveTheirResultAndMessageInBothLanguages) {
   const ErrorCase& c = GetParam();
-  start_language(1);
   EXPECT_EQ(read(c.text), c.result);
-  romanized_messages = 0;
+  language_.select('N');
   EXPECT_EQ(read(c.text), c.result);
   EXPECT_EQ(err(), crlf(c.romanized) + crlf(sjis(c.japanese)));
 }
 
-TEST_P(RecordErrors, AreFoundByTheReaderWithoutAWordPrinted) {
+TEST_P(RecordErrors, AreFoundByTheReaderInTheirLineWithoutAWordPrinted) {
   const ErrorCase& c = GetParam();
   write_file(folder_.file("in.hex"), c.text);
-  EXPECT_EQ(read_intel_hex(folder_.file("in.hex").c_str(), &lowest_, &highest_), c.result);
+  HexReading reading = read_intel_hex(folder_.file("in.hex").c_str(), hex_input_, memory_image_);
+  EXPECT_EQ(reading.fault, c.result);
+  EXPECT_EQ(reading.fault_line, 1u);
   if (c.result != HEX_OVER_64K) {
     EXPECT_EQ(check_record(c.text).fault, c.result) << "the line's own check";
   }
@@ -189,24 +202,24 @@ TEST_P(RecordErrors, AreFoundByTheReaderWithoutAWordPrinted) {
 
 INSTANTIATE_TEST_SUITE_P(OneLineInputs, RecordErrors, ::testing::ValuesIn(error_cases), PrintedCaseName());
 
-TEST_F(IntelHexTest, AFileThatCannotBeOpenedIsNamedAndTheBoundsAreLeftAlone) {
-  start_language(1);
+TEST_F(IntelHexTest, AFileThatCannotBeOpenedIsNamedAndGivesNoBoundsNorLine) {
   std::string missing = folder_.file("missing.hex");
-  EXPECT_EQ(read_hex_input(missing.c_str(), &lowest_, &highest_), HEX_CANNOT_OPEN);
-  romanized_messages = 0;
-  EXPECT_EQ(read_hex_input(folder_.path().c_str(), &lowest_, &highest_), HEX_CANNOT_OPEN) << "a directory";
-  EXPECT_EQ(lowest_, -2);
-  EXPECT_EQ(highest_, -2);
+  EXPECT_EQ(read_named(missing), HEX_CANNOT_OPEN);
+  language_.select('N');
+  EXPECT_EQ(read_named(folder_.path()), HEX_CANNOT_OPEN) << "a directory";
+  EXPECT_EQ(lowest_, 0xFFFF);
+  EXPECT_EQ(highest_, 0);
+  EXPECT_EQ(fault_line_, 0u);
   EXPECT_EQ(err(), crlf("file cannot open[" + missing + "]\n") +
                        crlf(sjis("ファイルが開けません。[") + folder_.path() + sjis("]\n")));
 }
 
 TEST_F(IntelHexTest, AFailedReadIsAnErrorNotAnEarlyEnd) {
   // Reading this process's memory from address 0 fails at once.
-  start_language(1);
-  EXPECT_EQ(read_hex_input("/proc/self/mem", &lowest_, &highest_), HEX_CANNOT_READ);
-  romanized_messages = 0;
-  EXPECT_EQ(read_hex_input("/proc/self/mem", &lowest_, &highest_), HEX_CANNOT_READ);
+  EXPECT_EQ(read_named("/proc/self/mem"), HEX_CANNOT_READ);
+  EXPECT_EQ(fault_line_, 1u) << "the line that could not be read";
+  language_.select('N');
+  EXPECT_EQ(read_named("/proc/self/mem"), HEX_CANNOT_READ);
   EXPECT_EQ(
       err(), crlf("file cannot read[/proc/self/mem]\n") + crlf(sjis("ファイルが読み込めません。[/proc/self/mem]\n")));
 }
@@ -278,7 +291,6 @@ TEST_F(IntelHexTest, SegmentRecordsMoveTheFollowingDataAndZeroResetsThem) {
   EXPECT_EQ(image(0x0005, 1), "\x66");
   EXPECT_EQ(lowest_, 0x0005);
   EXPECT_EQ(highest_, 0xFFFF);
-  start_language(1);
   EXPECT_EQ(read(":020000021000EC\n" + record("0100000011")), HEX_OVER_64K);
   EXPECT_EQ(read(":020000020FFFEE\n" + record("020010001122")), HEX_OVER_64K);
   EXPECT_EQ(err(), crlf(OVER_R) + crlf(OVER_R));
@@ -313,7 +325,6 @@ std::string padded_record(const std::string& digits, std::size_t length) {
 }
 
 TEST_F(IntelHexTest, LongLinesAreReadIn999CharacterPieces) {
-  start_language(1);
   // The rest beyond 999 characters is read as a line of its own.
   EXPECT_EQ(read(padded_record("0101000055", 999) + END_OF_FILE), HEX_OK) << "the rest is a record";
   EXPECT_EQ(read(padded_record("0101000055", 999) + record("0102000066")), HEX_OK);
@@ -323,6 +334,27 @@ TEST_F(IntelHexTest, LongLinesAreReadIn999CharacterPieces) {
   EXPECT_EQ(read(padded_record("0101000055", 998) + "\n"), HEX_OK);
   EXPECT_EQ(read(":" + std::string(99999, 'F') + "\n"), HEX_SUM_ERROR) << "a record of 255 bytes, all FFH";
   EXPECT_EQ(err(), crlf(SYNTAX_R) + crlf(SYNTAX_R) + crlf(SUM_R));
+}
+
+// A fault comes with the number of its line, the first being 1 and the rest of a line longer
+// than 999 characters counting as a line of its own; a reading without a fault names none.
+TEST_F(IntelHexTest, AFaultComesWithTheNumberOfItsLine) {
+  const struct {
+    std::string text;
+    int result;
+    std::uint64_t line;
+  } cases[] = {
+      {record("0101000055") + END_OF_FILE + "garbage\n", HEX_OK, 0},
+      {record("0101000055") + ":02010000AABB99\n" + record("01200000AA"), HEX_SUM_ERROR, 2},
+      {record("0101000055") + record("0102000066") + "\n", HEX_SYNTAX_ERROR, 3},
+      {":020000021000EC\n" + record("00000000") + record("0100000011"), HEX_OVER_64K, 3},
+      {record("0101000055") + ":0400000300000100F8\n", HEX_TYPE_UNSUPPORTED, 2},
+      {padded_record("0101000055", 1000) + "\n", HEX_SYNTAX_ERROR, 2},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(read(c.text), c.result) << c.text;
+    EXPECT_EQ(fault_line_, c.line) << c.text;
+  }
 }
 
 TEST_F(IntelHexTest, RandomBytesNeverEscapeTheImage) {

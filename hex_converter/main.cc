@@ -5,11 +5,12 @@
 #include "system_io.h"
 
 int main(int argc, char* argv[]) {
+  static toolset::quilmore::QuilmoreRun run;  // the state of the one run, too large for the stack
   system_prepare_process();
   system_take_arguments(&argc, &argv);
   system_ignore_broken_pipes();  // the file is the product: a console nobody reads ends nothing
   toolset::start_language(DEFAULT_ROMANIZED);
-  int status = toolset::quilmore::run_quilmore(argc, argv);
+  int status = toolset::quilmore::run_quilmore(run, argc, argv);
   // Console writes are not checked: the image file is the result, the console only reports.
   console_finish();
   return status;

@@ -6,9 +6,9 @@
 #include "console.h"
 #include "console_output.h"
 #include "intel_hex.h"
-#include "options.h"
 #include "output_step.h"
 #include "quilmore_messages.h"
+#include "quilmore_options.h"
 
 namespace toolset::quilmore {
 
@@ -20,11 +20,9 @@ const ToolIdentity QUILMORE = {"quilmore", "1.1"};
 const MessagePair write_failed_text = single_text(write_failed);
 const StepMessage WRITE_FAILED = {STANDARD_OUTPUT, write_failed_text};
 
-OutputStep output;  // the image's file from its creation to its report
-
 // The first range check that refuses the options, or nullptr when they all pass. The checks
 // come in a fixed order, which decides the message when several of them fail.
-const MessagePair* refused_range() {
+const MessagePair* refused_range(const QuilmoreOptions& options) {
   AddressCheck start = options.start_given ? check_address(options.start_address) : ADDRESS_TAKEN;
   AddressCheck end = options.end_given ? check_address(options.end_address) : ADDRESS_TAKEN;
   if (start == ADDRESS_ABOVE_LIMIT) return &start_above_limit;
@@ -38,11 +36,13 @@ const MessagePair* refused_range() {
 }
 
 // Writes the image from start to end; a reversed range has a negative size and fails.
-int write_image(const char* input_name, const char* output_name, std::int32_t start, std::int32_t end) {
+int write_image(
+    QuilmoreRun& run, const char* input_name, const char* output_name, std::int32_t start, std::int32_t end) {
+  OutputStep& output = run.output;
   if (start_output(&output, output_name, input_name, file_cannot_open, QUILMORE) != 0) return STATUS_FAILED;
   std::int32_t size = end - start + 1;
   console_print(STANDARD_OUTPUT, report_line, static_cast<long>(start), end, size, static_cast<long>(size));
-  if (write_output_bytes(&output, memory_image + start, size, WRITE_FAILED) != 0 ||
+  if (write_output_bytes(&output, run.memory_image + start, size, WRITE_FAILED) != 0 ||
       complete_output(&output, WRITE_FAILED) != 0) {
     return STATUS_SHORT_WRITE;
   }
@@ -63,29 +63,32 @@ const MessagePair& reading_failure(HexResult result) {
   return file_cannot_read;
 }
 
-int convert(const char* input_name) {
-  std::int32_t start, end;
-  if (read_hex_input(input_name, &start, &end) != HEX_OK) return STATUS_FAILED;
-  if (const MessagePair* refusal = refused_range()) {
+// Converts the input file as the options ask: the range checked, the output name settled, the
+// image written.
+int convert(QuilmoreRun& run, const char* input_name) {
+  HexReading reading = read_hex_input(input_name, run.hex_input, run.memory_image);
+  if (reading.fault != HEX_OK) return STATUS_FAILED;
+  const QuilmoreOptions& options = run.options;
+  if (const MessagePair* refusal = refused_range(options)) {
     print_error(*refusal);
     return STATUS_FAILED;
   }
-  if (options.end_given) end = options.end_address;
-  if (options.start_given) start = options.start_address;
-  const char* output_name = output_name_for(input_name);
+  std::int32_t start = options.start_given ? options.start_address : static_cast<std::int32_t>(reading.lowest_address);
+  std::int32_t end = options.end_given ? options.end_address : static_cast<std::int32_t>(reading.highest_address);
+  const char* output_name = output_name_for(run.options, input_name);
   if (output_name == nullptr) return STATUS_FAILED;
-  return write_image(input_name, output_name, start, end);
+  return write_image(run, input_name, output_name, start, end);
 }
 
 }  // namespace
 
-HexResult read_hex_input(const char* name, std::int32_t* lowest, std::int32_t* highest) {
-  HexResult result = read_intel_hex(name, lowest, highest);
-  if (result != HEX_OK) print_message(STANDARD_ERROR, reading_failure(result), name);
-  return result;
+HexReading read_hex_input(const char* name, TextInput& hex_input, MemoryImage& memory_image) {
+  HexReading reading = read_intel_hex(name, hex_input, memory_image);
+  if (reading.fault != HEX_OK) print_message(STANDARD_ERROR, reading_failure(reading.fault), name);
+  return reading;
 }
 
-const char* output_name_for(const char* input_name) {
+const char* output_name_for(QuilmoreOptions& options, const char* input_name) {
   const char* name = settle_output_name(
       options.output_name, input_name, options.output_extension, options.output_name, sizeof options.output_name);
   if (name == nullptr) print_error(output_name_too_long);
@@ -98,8 +101,8 @@ void print_usage() {
   print_version_banner(QUILMORE);
 }
 
-int run_quilmore(int argc, char* argv[]) {
-  reset_options();
+int take_command_line(QuilmoreOptions& options, int argc, char* argv[]) {
+  options = QuilmoreOptions();
   if (argc < 2) {
     print_usage();
     return STATUS_HELP_SHOWN;
@@ -111,8 +114,12 @@ int run_quilmore(int argc, char* argv[]) {
     print_usage();
     return STATUS_HELP_SHOWN;
   }
-  if (scan_options(argc, argv) != 0) return STATUS_FAILED;
-  return convert(last);
+  return scan_options(options, argc, argv) == 0 ? 0 : STATUS_FAILED;
+}
+
+int run_quilmore(QuilmoreRun& run, int argc, char* argv[]) {
+  if (int status = take_command_line(run.options, argc, argv); status != 0) return status;
+  return convert(run, argv[argc - 1]);
 }
 
 }  // namespace toolset::quilmore

@@ -1,9 +1,10 @@
 // The converter's run from command line to exit status: quilmore [options] readfile.
 #pragma once
 
-#include <cstdint>
-
 #include "intel_hex.h"
+#include "output_step.h"
+#include "quilmore_options.h"
+#include "text_input.h"
 
 namespace toolset::quilmore {
 
@@ -13,20 +14,35 @@ constexpr int STATUS_HELP_SHOWN = 1;   // no input file named
 constexpr int STATUS_FAILED = -1;      // command line, input, range or output creation
 constexpr int STATUS_SHORT_WRITE = 8;  // the image did not reach the output file whole
 
+// Everything one run works on, from the command line to the exit status. Large (the text
+// input's buffer, the image, the output's paths): the program's entry keeps one in static
+// storage and hands it down.
+struct QuilmoreRun {
+  QuilmoreOptions options;   // what the command line asks for
+  TextInput hex_input;       // the HEX file while it is read
+  MemoryImage memory_image;  // target memory as the HEX file fills it; 00H where it puts nothing
+  OutputStep output;         // the image's file from its creation to its report
+};
+
 // The help screen, in the language in force, on standard output.
 void print_usage();
 
-// Reads the input file into memory_image (read_intel_hex) and reports a failure on standard
-// error, naming the file, in the language in force. Returns the reader's result.
-HexResult read_hex_input(const char* name, std::int32_t* lowest, std::int32_t* highest);
+// The command line's part of a run: the help screen when the last argument names no input file,
+// else the option scan into the options. Returns 0 when the last argument names the file to
+// convert, else the exit status, the help screen or the message written.
+int take_command_line(QuilmoreOptions& options, int argc, char* argv[]);
+
+// Reads the input file into the image (read_intel_hex) and reports a fault on standard error,
+// naming the file, in the language in force. Returns the reading.
+HexReading read_hex_input(const char* name, TextInput& hex_input, MemoryImage& memory_image);
 
 // Settles the output name in the options for the input (settle_output_name): the -o name as
 // given, the input name with a new extension, or the -o name with the -k extension. Returns
 // the name, or nullptr after the message when it would not fit its buffer.
-const char* output_name_for(const char* input_name);
+const char* output_name_for(QuilmoreOptions& options, const char* input_name);
 
-// Runs one conversion and returns the exit status. The language switch must hold the
-// build default.
-int run_quilmore(int argc, char* argv[]);
+// Runs one conversion and returns the exit status. The language switch must hold the build
+// default.
+int run_quilmore(QuilmoreRun& run, int argc, char* argv[]);
 
 }  // namespace toolset::quilmore

@@ -15,12 +15,6 @@ namespace {
 
 const char BELL = 7;
 
-// The source being read; large, so kept out of the stack.
-TextInput source;
-
-// The open IF blocks, from the first line of the source to its end.
-BlockState blocks;
-
 // Whether the switch (without its "-") is the mode word, in any mix of capitals.
 bool is_mode_word(const char* word, const char* mode) {
   for (; *word != '\0' && *mode != '\0'; ++word, ++mode) {
@@ -60,7 +54,8 @@ void write_run(const char* from, const char* to) {
 
 // Pieces that go out unchanged and without a warning are written together, a whole run of them
 // at once.
-std::uint64_t process_pieces(std::string_view pieces, bool basic_target, std::uint64_t line_number) {
+std::uint64_t process_pieces(
+    BlockState& blocks, std::string_view pieces, bool basic_target, std::uint64_t line_number) {
   PieceSplitter splitter = split_pieces(pieces);
   const char* run_start = pieces.data();
   for (std::string_view piece; !(piece = next_piece(&splitter)).empty();) {
@@ -78,18 +73,18 @@ std::uint64_t process_pieces(std::string_view pieces, bool basic_target, std::ui
 namespace {
 
 // Processes the whole source; returns the number of its last line.
-std::uint64_t process_source(bool basic_target) {
+std::uint64_t process_source(SornRun& run, bool basic_target) {
   std::uint64_t line_number = 0;
-  reset_blocks(blocks);
-  for (std::string_view pieces; !(pieces = text_input_read_pieces(&source)).empty();) {
-    line_number = process_pieces(pieces, basic_target, line_number);
+  reset_blocks(run.blocks);
+  for (std::string_view pieces; !(pieces = text_input_read_pieces(&run.source)).empty();) {
+    line_number = process_pieces(run.blocks, pieces, basic_target, line_number);
   }
   return line_number;
 }
 
 }  // namespace
 
-int run_sorn(int argc, char* argv[]) {
+int run_sorn(SornRun& run, int argc, char* argv[]) {
   if (argc != 3) return show_usage();
   bool first_is_switch = argv[1][0] == '-';
   if (first_is_switch == (argv[2][0] == '-')) return show_usage();
@@ -98,6 +93,7 @@ int run_sorn(int argc, char* argv[]) {
   bool basic_target = is_mode_word(mode, "basic");
   if (!basic_target && !is_mode_word(mode, "cpm")) return show_usage();
 
+  TextInput& source = run.source;
   if (text_input_open(&source, file_name) != 0) {
     console_print(STANDARD_ERROR, text::CANNOT_OPEN, file_name, BELL);
     return -1;
@@ -109,13 +105,13 @@ int run_sorn(int argc, char* argv[]) {
     return -1;
   }
   console_write(STANDARD_OUTPUT, basic_target ? text::BASIC_EQU_LINES : text::CPM_EQU_LINES);
-  std::uint64_t last_line = process_source(basic_target);
+  std::uint64_t last_line = process_source(run, basic_target);
   text_input_close(&source);
   if (source.failed) {
     console_print(STANDARD_ERROR, text::CANNOT_READ, file_name, BELL);
     return -1;
   }
-  if (blocks.block_depth != 0) {
+  if (run.blocks.block_depth != 0) {
     console_print(STANDARD_ERROR, text::SOURCE_END_IN_BLOCK, static_cast<unsigned long long>(last_line));
   }
   return 0;

@@ -392,7 +392,8 @@ TEST_P(ClosedStandardHandles, TheFileHoldsTheProductAlone) {
   options.closed_handles = closed;
   RunResult result = run_program(c.program, c.arguments, options);
   RunResult expected = completed(c, c.output);
-  auto is_closed = [&](int handle) { return std::find(closed.begin(), closed.end(), handle) != closed.end(); };
+  const std::vector<int>& handles = closed;  // no lambda of C++17 captures a structured binding
+  auto is_closed = [&](int handle) { return std::find(handles.begin(), handles.end(), handle) != handles.end(); };
   if (is_closed(1)) expected.out = "";
   if (is_closed(2)) expected.err = "";
   expect_console(result, expected, "");

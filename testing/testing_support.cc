@@ -33,9 +33,19 @@ std::string crlf(std::string_view text) {
   return result;
 }
 
+// The conversion by the iconv command, for a C library whose own conversion modules are not
+// installed: the tests of a cross build, which run under emulation with the target's library.
+static std::string sjis_by_command(std::string_view utf8) {
+  RunOptions options;
+  options.input = std::string(utf8);
+  RunResult converted = run_command({"iconv", "-f", "UTF-8", "-t", "CP932"}, options);
+  if (converted.status != 0) throw std::runtime_error("iconv has no CP932, or the text does not convert to it");
+  return converted.out;
+}
+
 std::string sjis(std::string_view utf8) {
   iconv_t converter = iconv_open("CP932", "UTF-8");
-  if (converter == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error("iconv has no CP932");
+  if (converter == reinterpret_cast<iconv_t>(-1)) return sjis_by_command(utf8);
   std::string input(utf8);
   std::string output(input.size() * 2 + 8, '\0');
   char* in = input.data();

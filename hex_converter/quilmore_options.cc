@@ -1,4 +1,4 @@
-#include "options.h"
+#include "quilmore_options.h"
 
 #include "command_line.h"
 #include "common_messages.h"
@@ -7,16 +7,6 @@
 #include "quilmore_messages.h"
 
 namespace toolset::quilmore {
-
-QuilmoreOptions options;
-
-void reset_options() { options = QuilmoreOptions(); }
-
-int select_language(char letter) {
-  if (letter != 'A' && letter != 'N') return -1;
-  romanized_messages = letter == 'A';
-  return 0;
-}
 
 namespace {
 
@@ -34,7 +24,7 @@ void set_address(std::int32_t* address, bool* given, const char* value) {
   *given = true;
 }
 
-int set_extension(const char* value) {
+int set_extension(QuilmoreOptions& options, const char* value) {
   if (value == nullptr || copy_text(options.output_extension, sizeof options.output_extension, value) == 0) return 0;
   print_error(extension_too_long);
   return -1;
@@ -42,7 +32,7 @@ int set_extension(const char* value) {
 
 // A missing value empties the name when another option follows; before the input file it
 // leaves the name as it was.
-int set_output_name(const char* value, bool input_file_follows) {
+int set_output_name(QuilmoreOptions& options, const char* value, bool input_file_follows) {
   if (value == nullptr) {
     if (!input_file_follows) options.output_name[0] = '\0';
     return 0;
@@ -54,7 +44,7 @@ int set_output_name(const char* value, bool input_file_follows) {
 
 // Acts on the letters of one option argument from the one after its "-": 0, or -1 after
 // writing the message.
-int scan_option_argument(int argc, char* argv[], int* index) {
+int scan_option_argument(QuilmoreOptions& options, int argc, char* argv[], int* index) {
   const char* option = argv[*index] + 1;
   while (select_language(*option) == 0) {
     if (!is_option_letter(option[1])) return 0;
@@ -66,21 +56,21 @@ int scan_option_argument(int argc, char* argv[], int* index) {
       set_address(&options.start_address, &options.start_given, option_value(argc, argv, index, option));
       return 0;
     case 'e': set_address(&options.end_address, &options.end_given, option_value(argc, argv, index, option)); return 0;
-    case 'k': return set_extension(option_value(argc, argv, index, option));
-    case 'o': return set_output_name(option_value(argc, argv, index, option), input_file_follows);
+    case 'k': return set_extension(options, option_value(argc, argv, index, option));
+    case 'o': return set_output_name(options, option_value(argc, argv, index, option), input_file_follows);
     default: print_message(STANDARD_ERROR, unknown_option_letter, *option); return -1;
   }
 }
 
 }  // namespace
 
-int scan_options(int argc, char* argv[]) {
+int scan_options(QuilmoreOptions& options, int argc, char* argv[]) {
   for (int index = 1; index < argc - 1; ++index) {
     if (argv[index][0] != '-') {
       print_error_arg(not_an_option, argv[index]);
       return -1;
     }
-    if (scan_option_argument(argc, argv, &index) != 0) return -1;
+    if (scan_option_argument(options, argc, argv, &index) != 0) return -1;
   }
   return 0;
 }

@@ -1,4 +1,4 @@
-#include "options.h"
+#include "fennawick_options.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "language.h"
+#include "message_language.h"
 #include "testing_support.h"
 
 namespace {
@@ -15,7 +15,7 @@ using namespace toolset;
 using namespace toolset::fennawick;
 
 // The option state in one line: the file names, then each option that was given.
-std::string describe_options() {
+std::string describe_options(const FennawickOptions& options) {
   std::ostringstream text;
   text << "in=" << (options.input_name ? options.input_name : "none")
        << " out=" << (options.given_output_name ? options.given_output_name : "none");
@@ -45,7 +45,9 @@ void PrintTo(const CommandLineCase& c, std::ostream* out) { *out << c.name; }
 
 class CommandLine : public ::testing::TestWithParam<CommandLineCase> {
  protected:
+  MessageLanguage language_{ROMANIZED_BY_DEFAULT};
   CapturedConsole console_;
+  FennawickOptions options_ = FennawickOptions();
 };
 
 // The run starts in romanized messages, so a "Japanese" in the state shows an -N that was applied.
@@ -58,13 +60,11 @@ TEST_P(CommandLine, TakesFileNamesThenOptions) {
   argv.push_back(nullptr);
   int argc = static_cast<int>(words.size());
 
-  start_language(1);
-  reset_options();
-  int names_result = take_file_names(argc, argv.data());
-  int scan_result = names_result == 0 ? scan_options(argc, argv.data()) : 0;
+  int names_result = take_file_names(options_, argc, argv.data());
+  int scan_result = names_result == 0 ? scan_options(options_, argc, argv.data()) : 0;
   EXPECT_EQ(names_result, c.names_result);
   EXPECT_EQ(scan_result, c.scan_result);
-  EXPECT_EQ(describe_options(), c.state);
+  EXPECT_EQ(describe_options(options_), c.state);
   EXPECT_EQ(console_.err(), crlf(sjis(c.err)));
 }
 

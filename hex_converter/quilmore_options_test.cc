@@ -1,4 +1,4 @@
-#include "options.h"
+#include "quilmore_options.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "command_line.h"
-#include "language.h"
+#include "message_language.h"
 #include "testing_support.h"
 
 namespace {
@@ -16,7 +16,7 @@ using namespace toolset;
 using namespace toolset::quilmore;
 
 // The option state in one line: each address that was given, the two texts, the language.
-std::string describe_options() {
+std::string describe_options(const QuilmoreOptions& options) {
   std::ostringstream text;
   text << std::hex << std::uppercase;
   if (options.start_given) text << "s=" << static_cast<std::uint32_t>(options.start_address) << " ";
@@ -39,24 +39,26 @@ void PrintTo(const ScanCase& c, std::ostream* out) {
 
 class ScanOptions : public ::testing::TestWithParam<ScanCase> {
  protected:
-  // Scans the arguments as quilmore's entry does, starting from Japanese messages.
+  // Scans the arguments as quilmore's entry does, from fresh options and Japanese messages.
   int scan(std::vector<std::string> words) {
     words.insert(words.begin(), "quilmore");
     std::vector<char*> argv;
     for (std::string& word : words) argv.push_back(word.data());
     argv.push_back(nullptr);
-    start_language(0);
-    reset_options();
-    return scan_options(static_cast<int>(words.size()), argv.data());
+    language_.select('N');
+    options_ = QuilmoreOptions();
+    return scan_options(options_, static_cast<int>(words.size()), argv.data());
   }
   std::string err() { return console_.err(); }
+  MessageLanguage language_{JAPANESE_BY_DEFAULT};
   CapturedConsole console_;
+  QuilmoreOptions options_;
 };
 
 TEST_P(ScanOptions, SetsTheStateOrRefusesTheFirstFaultyOption) {
   const ScanCase& c = GetParam();
   EXPECT_EQ(scan(c.arguments), c.result);
-  EXPECT_EQ(describe_options(), c.state);
+  EXPECT_EQ(describe_options(options_), c.state);
   EXPECT_EQ(err(), sjis(c.err));
 }
 
@@ -102,30 +104,18 @@ TEST_F(ScanOptions, TextsUpToTheirBufferAreKeptLongerOnesRefused) {
   std::string extension(99, 'x');
   std::string name(1999, 'n');
   EXPECT_EQ(scan({"-k" + extension, "-o", name, "p.hex"}), 0);
-  EXPECT_EQ(options.output_extension, extension);
-  EXPECT_EQ(options.output_name, name);
+  EXPECT_EQ(options_.output_extension, extension);
+  EXPECT_EQ(options_.output_name, name);
 
   EXPECT_EQ(scan({"-A", "-k" + extension + "y", "p.hex"}), -1);
-  EXPECT_EQ(options.output_extension, std::string()) << "nothing of a refused text is kept";
+  EXPECT_EQ(options_.output_extension, std::string()) << "nothing of a refused text is kept";
   EXPECT_EQ(scan({"-A", "-o" + name + "m", "p.hex"}), -1);
-  EXPECT_EQ(options.output_name, std::string());
+  EXPECT_EQ(options_.output_name, std::string());
   EXPECT_EQ(scan({"-k" + extension + "y", "p.hex"}), -1);
   EXPECT_EQ(scan({"-o", name + "m", "p.hex"}), -1);
   EXPECT_EQ(err(), crlf("-k wrong. extension longer than 99 characters.\n\a"
                         "output file name longer than 1999 characters.\n\a") +
                        crlf(sjis("-k の拡張子が99文字より長い。\n\a出力ファイル名が1999文字より長い。\n\a")));
-}
-
-TEST(SelectLanguage, OnlyAAndNSwitch) {
-  start_language(0);
-  EXPECT_EQ(select_language('A'), 0);
-  EXPECT_EQ(romanized_messages, 1);
-  for (char other : {'a', 'n', 'x', '\0', 's'}) {
-    EXPECT_EQ(select_language(other), -1);
-    EXPECT_EQ(romanized_messages, 1);
-  }
-  EXPECT_EQ(select_language('N'), 0);
-  EXPECT_EQ(romanized_messages, 0);
 }
 
 }  // namespace

@@ -20,7 +20,8 @@ struct HexOption {
 };
 
 // What the command line asks for: the option scan and the positional pass fill the first
-// part, the value checks and the settling of the output name the two texts.
+// part, the value checks and the settling of the output name the two texts. Value-initialised,
+// nothing is given and both texts are empty.
 struct FennawickOptions {
   HexOption org;                                 // -o: load address
   HexOption size;                                // -s: load size written into the header
@@ -34,18 +35,12 @@ struct FennawickOptions {
   char output_name[OUTPUT_NAME_SIZE];            // the output name when it is built from another
 };
 
-// The options of this run.
-extern FennawickOptions options;
+// The positional pass: takes the file names into the options, changing nothing else. Returns
+// 0, or -1 when a third file name is met.
+int take_file_names(FennawickOptions& options, int argc, char* argv[]);
 
-// Puts every option back to "not given", forgets the file names and empties both texts.
-void reset_options(void);
-
-// The positional pass: takes the file names, changing nothing else. Returns 0, or -1 when a
-// third file name is met.
-int take_file_names(int argc, char* argv[]);
-
-// Applies the option letters from left to right. Returns 0, or -1 after writing the message
-// for a duplicate option or an invalid letter.
-int scan_options(int argc, char* argv[]);
+// Applies the option letters to the options from left to right. Returns 0, or -1 after
+// writing the message for a duplicate option or an invalid letter.
+int scan_options(FennawickOptions& options, int argc, char* argv[]);
 
 }  // namespace toolset::fennawick

@@ -12,7 +12,8 @@ namespace toolset::quilmore {
 // Output name of -o, later the name settled for the output: at most 1999 characters.
 constexpr std::size_t OUTPUT_NAME_SIZE = 2000;
 
-// What the command line asks for, as the option scan leaves it.
+// What the command line asks for, as the option scan leaves it; value-initialised, nothing is
+// given and both texts are empty.
 struct QuilmoreOptions {
   std::int32_t start_address;                    // -s, looked at only when start_given
   bool start_given;                              // -s was given, also without a value
@@ -22,18 +23,8 @@ struct QuilmoreOptions {
   char output_name[OUTPUT_NAME_SIZE];            // -o; empty unless given
 };
 
-// The options of this run.
-extern QuilmoreOptions options;
-
-// Puts every option back to its start: nothing given, both texts empty.
-void reset_options();
-
-// Acts on the language letters: A selects romanized messages, N Japanese ones. Returns 0,
-// or -1 (switch unchanged) for any other character.
-int select_language(char letter);
-
-// Scans the arguments between the program name and the last argument. Returns 0, or -1
-// after writing the message of the first faulty option.
-int scan_options(int argc, char* argv[]);
+// Scans the arguments between the program name and the last argument into the options. Returns
+// 0, or -1 after writing the message of the first faulty option.
+int scan_options(QuilmoreOptions& options, int argc, char* argv[]);
 
 }  // namespace toolset::quilmore
