@@ -6,7 +6,13 @@
 # Usage: testing/test_names_check.sh <ctest> <build folder>
 set -eu
 ctest=$1 build=$2
-names=$("$ctest" --test-dir "$build" -N | sed -n 's/^ *Test *#[0-9]*: //p')
+# ctest -N rewrites the log of the folder it lists (Testing/Temporary/LastTest.log), which would
+# replace the log of the very run this check is part of: the listing runs from a folder of its
+# own that holds the build's tests.
+listing=$(mktemp -d)
+trap 'rm -rf "$listing"' EXIT
+echo "subdirs(\"$(cd "$build" && pwd)\")" > "$listing/CTestTestfile.cmake"
+names=$("$ctest" --test-dir "$listing" -N | sed -n 's/^ *Test *#[0-9]*: //p')
 [ -n "$names" ] || { echo "FAIL: ctest lists no tests in $build"; exit 1; }
 unfit=$(printf '%s\n' "$names" | LC_ALL=C grep -v -E '^[A-Za-z0-9_./]+$' || true)
 unnamed=$(printf '%s\n' "$names" | LC_ALL=C grep -E '/[0-9]+$' || true)
