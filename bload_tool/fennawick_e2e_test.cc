@@ -559,9 +559,7 @@ TEST(OutputNames, DoubleByteCharactersCountWholeOnEveryBuild) {
 // rewrite naive.com, or -kçom make prog.com out of prog.com itself. Such a name is refused as a
 // missing one is, shown with a "?" for the character, and no file changes.
 TEST(OutputNames, OnWindowsANameWithACharacterTheCodePageLacksOpensNoLookAlike) {
-  if (!testing_windows_build()) {
-    GTEST_SKIP() << "only the Windows build takes names through a code page; elsewhere a name is its bytes";
-  }
+  if (!testing_windows_build()) GTEST_SKIP() << ONLY_WINDOWS_CODE_PAGES;
   JapaneseWindowsLocale code_page_932;
   if (!code_page_932.unavailable().empty()) GTEST_SKIP() << code_page_932.unavailable();
   struct Case {

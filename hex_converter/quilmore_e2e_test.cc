@@ -327,9 +327,6 @@ TEST_F(Quilmore, NamesWithDoubleByteCharactersDeriveTheSameOutputOnEveryBuild) {
 
 // ---- Names with characters the code page lacks (Windows) ----
 
-const char* const ONLY_WINDOWS_CODE_PAGES =
-    "only the Windows build takes names through a code page; elsewhere a name is its bytes, which have no look-alike";
-
 // The path as a Windows program under wine names it: on the drive Z:, which holds the whole
 // Linux file system, with backslashes.
 std::string windows_path(const std::string& path) {

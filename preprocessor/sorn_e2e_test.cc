@@ -101,9 +101,7 @@ TEST_F(Sorn, ASourceThatCannotBeOpenedIsAnErrorWithABell) {
 // Code page 932 has no é: Windows would hand sorn "e" and it would read cafe.asm, a source the
 // user never named. The name is refused as a missing one is, shown with a "?" for the character.
 TEST_F(Sorn, OnWindowsANameWithACharacterTheCodePageLacksOpensNoLookAlike) {
-  if (!testing_windows_build()) {
-    GTEST_SKIP() << "only the Windows build takes names through a code page; elsewhere a name is its bytes";
-  }
+  if (!testing_windows_build()) GTEST_SKIP() << ONLY_WINDOWS_CODE_PAGES;
   JapaneseWindowsLocale code_page_932;
   if (!code_page_932.unavailable().empty()) GTEST_SKIP() << code_page_932.unavailable();
   write_file(folder_.file("cafe.asm"), EXAMPLE);

@@ -20,11 +20,7 @@ class Example : public ::testing::Test {
  protected:
   // A copy of every file in examples/, as the README's workflow makes one.
   void SetUp() override {
-    for (const auto& entry : std::filesystem::directory_iterator(source_path("examples"))) {
-      if (!entry.is_regular_file()) continue;
-      const std::string name = entry.path().filename().string();
-      write_file(folder_.file(name), shipped_example(name));
-    }
+    make_folder_contents(folder_.path(), folder_contents(source_path("examples")));
     options_.directory = folder_.path();
   }
   RunResult run(const std::string& program, const std::vector<std::string>& arguments) {
@@ -35,8 +31,7 @@ class Example : public ::testing::Test {
   }
   // What pasmo makes of the source, as the workflow runs it.
   std::string assembled(const std::string& source) {
-    RunResult result = run_command({"pasmo", "--nocase", "--hex", source, "assembled.hex"}, options_);
-    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(assemble(source, "assembled.hex", options_), "");
     return read_file(folder_.file("assembled.hex"));
   }
   TemporaryFolder folder_;
@@ -217,15 +212,21 @@ TEST_F(Example, EveryCommandTheReadmeShowsPrintsWhatItShows) {
 
 // ---- The README for Windows ----
 
+// The name by which Windows programs under wine know the file.
+std::string windows_path(const std::string& path) {
+  RunResult converted = run_windows_command({"winepath", "-w", path});
+  EXPECT_EQ(converted.status, 0) << converted.err;
+  return converted.out.substr(0, converted.out.find_last_not_of("\r\n") + 1);
+}
+
 // Every cmd session of the README for Windows (a prompt such as C:\folder\examples>, then the
 // command) prints exactly the lines shown under it, run by wine's cmd in a folder that holds a
 // copy of examples/, with the Windows programs on the PATH that wine gives it (WINEPATH).
 TEST_F(Example, EveryCmdCommandTheWindowsReadmeShowsPrintsWhatItShows) {
   if (std::string why = why_no_windows_commands(); !why.empty()) GTEST_SKIP() << why;
-  const std::string programs = std::filesystem::path(program_path("sorn")).parent_path().string();
-  RunResult folder = run_windows_command({"winepath", "-w", programs});
-  ASSERT_EQ(folder.status, 0) << folder.err;
-  options_.environment = {"WINEPATH=" + folder.out.substr(0, folder.out.find_last_not_of("\r\n") + 1)};
+  const std::string programs = windows_path(programs_folder());
+  ASSERT_FALSE(programs.empty());
+  options_.environment = {"WINEPATH=" + programs};
   std::vector<ShownCommand> commands = shown_commands("packaging/README-windows.txt", after_cmd_prompt);
   ASSERT_GE(commands.size(), 4u) << "the sessions of the README for Windows were not found";
   for (const ShownCommand& shown : commands) {
@@ -237,13 +238,6 @@ TEST_F(Example, EveryCmdCommandTheWindowsReadmeShowsPrintsWhatItShows) {
 }
 
 // ---- Failure in a Windows batch file ----
-
-// The name by which Windows programs under wine know the file.
-std::string windows_path(const std::string& path) {
-  RunResult converted = run_windows_command({"winepath", "-w", path});
-  EXPECT_EQ(converted.status, 0) << converted.err;
-  return converted.out.substr(0, converted.out.find_last_not_of("\r\n") + 1);
-}
 
 // A failure ends with status -1, which cmd shows as ERRORLEVEL -1: "if errorlevel 1", true for
 // 1 and above, misses it, while "if %ERRORLEVEL% NEQ 0" and "||" catch every failure, as the
@@ -457,7 +451,6 @@ TEST_F(ExampleBuildBat, MakesWhatTheMakefileMakes) {
   TemporaryFolder pasmo_folder;
   std::filesystem::copy_file(
       printed_lines(run_command({"sh", "-c", "command -v pasmo"}).out).at(0), pasmo_folder.file("pasmo.exe"));
-  const std::string programs_folder = std::filesystem::path(program_path("sorn")).parent_path().string();
   struct {
     const char* what;
     bool programs_above;
@@ -470,7 +463,7 @@ TEST_F(ExampleBuildBat, MakesWhatTheMakefileMakes) {
   for (const auto& c : cases) {
     ZipLayout layout(c.programs_above, !c.pasmo_on_path);
     std::vector<std::string> path;
-    if (!c.programs_above) path.push_back(programs_folder);
+    if (!c.programs_above) path.push_back(programs_folder());
     if (c.pasmo_on_path) path.push_back(pasmo_folder.path());
     RunResult result = layout.run("build.bat", path);
     ASSERT_EQ(result.status, 0) << c.what << "\n" << result.out << result.err;

@@ -38,11 +38,7 @@ class OpenMsx : public ::testing::Test {
   }
   // hello_basic.bin, the image of the MSX-BASIC program at 8100H.
   void make_basic_image() {
-    copy_example("hello.asm");
-    options_.output_file = folder_.file("hello_basic.asm");
-    ASSERT_NO_FATAL_FAILURE(run("sorn", {"hello.asm", "-basic"}));
-    options_.output_file.clear();
-    ASSERT_NO_FATAL_FAILURE(assemble("hello_basic.asm", "hello_basic.hex"));
+    ASSERT_EQ(make_example_hex("basic", options_), "");
     ASSERT_NO_FATAL_FAILURE(run("quilmorea", {"hello_basic.hex"}));
   }
   // Runs the cartridge (cart) or the BLOAD file (bload) on openMSX: the lines on the screen, and

@@ -128,14 +128,18 @@ static std::string environment_or(const char* name, const std::string& fallback)
   return value && *value ? value : fallback;
 }
 
+std::string programs_folder() { return environment_or("TOOLSET_BIN_DIR", TOOLSET_BIN_DIR_DEFAULT); }
+
 std::string program_path(const std::string& name) {
-  return environment_or("TOOLSET_BIN_DIR", TOOLSET_BIN_DIR_DEFAULT) + "/" + name +
-         environment_or("TOOLSET_EXE_SUFFIX", "");
+  return programs_folder() + "/" + name + environment_or("TOOLSET_EXE_SUFFIX", "");
 }
 
 const char* const STANDARD_OUTPUT_ON_WINDOWS =
     "Windows has no /dev/stdout, and wine cannot tell the volume of a standard handle that Linux handed it, so "
     "the Windows programs cannot recognise standard output's file under wine";
+
+const char* const ONLY_WINDOWS_CODE_PAGES =
+    "only the Windows build takes names through a code page; elsewhere a name is its bytes, which have no look-alike";
 
 bool testing_windows_build() { return environment_or("TOOLSET_EXE_SUFFIX", "") == ".exe"; }
 
@@ -498,13 +502,25 @@ std::string source_path(const std::string& relative) { return std::string(TOOLSE
 
 std::string shipped_example(const std::string& name) { return read_file(source_path("examples/" + name)); }
 
-std::string assemble_or_take_shipped(const std::string& source, const std::string& hex, const RunOptions& options) {
-  if (!command_exists("pasmo")) {
-    write_file(options.directory + "/" + hex, shipped_example(hex));
-    return "";
-  }
+std::string assemble(const std::string& source, const std::string& hex, const RunOptions& options) {
   RunResult assembled = run_command({"pasmo", "--nocase", "--hex", source, hex}, options);
   return assembled.status == 0 ? "" : "pasmo failed on " + source + ": " + assembled.err;
+}
+
+std::string assemble_or_take_shipped(const std::string& source, const std::string& hex, const RunOptions& options) {
+  if (command_exists("pasmo")) return assemble(source, hex, options);
+  write_file(options.directory + "/" + hex, shipped_example(hex));
+  return "";
+}
+
+std::string make_example_hex(const std::string& target, RunOptions options) {
+  write_file(options.directory + "/hello.asm", shipped_example("hello.asm"));
+  const std::string source = "hello_" + target + ".asm";
+  options.output_file = options.directory + "/" + source;
+  RunResult prepared = run_program("sorn", {"hello.asm", "-" + target}, options);
+  if (prepared.status != 0) return "sorn -" + target + " failed: " + prepared.err;
+  options.output_file.clear();
+  return assemble_or_take_shipped(source, "hello_" + target + ".hex", options);
 }
 
 std::vector<std::string> folder_entries(const std::string& folder) {
@@ -604,8 +620,6 @@ std::string identifier_of(std::string_view text, std::size_t max_length) {
 }
 
 std::string case_name(std::string_view text) { return identifier_of(text); }
-
-std::string case_name(int number) { return std::to_string(number); }
 
 std::string case_name(const std::vector<int>& numbers) {
   std::string name;

@@ -9,7 +9,6 @@
 #include <map>
 #include <string>
 #include <string_view>
-#include <tuple>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -143,10 +142,9 @@ std::string intel_hex_file(unsigned first_address, std::string_view bytes);
 // max_length characters are kept.
 std::string identifier_of(std::string_view text, std::size_t max_length = 48);
 
-// A case's name: the identifier of its name field or of its text, a number's digits; the names
-// of the parts of a pair or a tuple, joined by "_".
+// A case's name: the identifier of its name field or of its text, the digits of a list of
+// numbers; the names of the parts of a pair, joined by "_".
 std::string case_name(std::string_view text);
-std::string case_name(int number);
 std::string case_name(const std::vector<int>& numbers);
 template <class Case, class = decltype(std::declval<const Case&>().name)>
 std::string case_name(const Case& c) {
@@ -155,11 +153,6 @@ std::string case_name(const Case& c) {
 template <class First, class Second>
 std::string case_name(const std::pair<First, Second>& pair) {
   return case_name(pair.first) + "_" + case_name(pair.second);
-}
-template <class... Parts>
-std::string case_name(const std::tuple<Parts...>& parts) {
-  return std::apply(
-      [](const auto& first, const auto&... rest) { return (case_name(first) + ... + ("_" + case_name(rest))); }, parts);
 }
 
 // Names each case by case_name: for tables whose cases carry a name field, and their pairings.
@@ -274,6 +267,9 @@ std::string without_terminal_controls(std::string_view text);
 // controls).
 std::string terminal_bytes_untestable();
 
+// The folder of the built programs (TOOLSET_BIN_DIR in the environment, else the build's).
+std::string programs_folder();
+
 // Path of a built program. TOOLSET_BIN_DIR and TOOLSET_EXE_SUFFIX in the environment point the
 // tests at another build (the Windows one); by default they run this build's programs.
 std::string program_path(const std::string& name);
@@ -286,6 +282,9 @@ bool testing_windows_build();
 // Why tests of a file or pipe that is also the program's standard output skip the Windows
 // build under wine.
 extern const char* const STANDARD_OUTPUT_ON_WINDOWS;
+
+// Why a test of names in a Windows code page is skipped on other builds.
+extern const char* const ONLY_WINDOWS_CODE_PAGES;
 
 // Runs a built program with the arguments. TOOLSET_RUNNER in the environment (such as wine)
 // is put in front of the command.
@@ -389,7 +388,15 @@ std::string source_path(const std::string& relative);
 std::string shipped_example(const std::string& name);
 
 // Assembles the source in the options' folder to the Intel HEX file beside it as the example
-// workflow does, with pasmo --nocase --hex. Where pasmo (Debian package pasmo) is missing, the
-// shipped HEX file of that name in examples/, which a test keeps equal to pasmo's output, is
-// copied in instead. Returns what went wrong, or empty.
+// workflow does, with pasmo --nocase --hex (Debian package pasmo). Returns what went wrong, or
+// empty.
+std::string assemble(const std::string& source, const std::string& hex, const RunOptions& options);
+
+// The same; where pasmo is missing, the shipped HEX file of that name in examples/, which a test
+// keeps equal to pasmo's output, is copied in instead.
 std::string assemble_or_take_shipped(const std::string& source, const std::string& hex, const RunOptions& options);
+
+// hello_<target>.hex ("basic" or "cpm") in the options' folder, made from examples/hello.asm as
+// the README's workflow makes it: sorn for the target, then assemble_or_take_shipped. Returns
+// what went wrong, or empty.
+std::string make_example_hex(const std::string& target, RunOptions options);

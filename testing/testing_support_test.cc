@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -67,7 +66,6 @@ TEST(CaseNames, AreAsciiIdentifiers) {
   EXPECT_EQ(identifier_of("abc def", 4), "abc") << "no separator at the end";
   EXPECT_EQ(case_name(Named{"QuilmoreInPlace"}), "QuilmoreInPlace");
   EXPECT_EQ(case_name(std::make_pair(Named{"Run"}, std::vector<int>{0, 1, 2})), "Run_0_1_2");
-  EXPECT_EQ(case_name(std::make_tuple(Named{"OrgLimit"}, std::string("fennawick"), 1)), "OrgLimit_fennawick_1");
 }
 
 TEST(EveryPair, PairsEachFirstWithEverySecondInTheOrderOfCombine) {

@@ -169,16 +169,7 @@ class Z80Files : public ::testing::Test {
 // quilmorea and fennawicka make the file the machine runs.
 class Z80Workflow : public Z80Files {
  protected:
-  void SetUp() override {
-    Z80Files::SetUp();
-    write_file(folder_.file("hello.asm"), shipped_example("hello.asm"));
-  }
-  void assemble(const std::string& target) {
-    options_.output_file = folder_.file("hello_" + target + ".asm");
-    ASSERT_EQ(run("sorn", {"hello.asm", "-" + target}).status, 0);
-    options_.output_file.clear();
-    ASSERT_EQ(assemble_or_take_shipped("hello_" + target + ".asm", "hello_" + target + ".hex", options_), "");
-  }
+  void assemble(const std::string& target) { ASSERT_EQ(make_example_hex(target, options_), ""); }
 };
 
 TEST_F(Z80Workflow, TheBloadFilePrintsTheGreetingOnMsxBasic) {
