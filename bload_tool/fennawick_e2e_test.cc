@@ -263,17 +263,17 @@ TEST(WriteFailures, AFullDeviceIsStatusEight) {
 const std::string HUNDRED_BYTES(100, '\x5A');
 
 // With files limited to 10 bytes the header goes through and the program data does not.
-TEST(WriteFailures, ACutProgramIsStatusEightAndKeepsWhatWasWritten) {
+// A file that stood under the output's name before the run is left as it was.
+TEST(WriteFailures, ACutProgramIsStatusEightAndLeavesTheFileThatWasThere) {
   TemporaryFolder folder;
-  make_folder_contents(folder.path(), {{"prog.com", HUNDRED_BYTES}});
+  make_folder_contents(folder.path(), {{"prog.com", HUNDRED_BYTES}, {"out.bin", "previous"}});
   RunOptions options;
   options.file_size_limit = 10;
   RunResult result = run_in(folder, "fennawicka", {"prog.com", "out.bin"}, options);
   EXPECT_EQ(result.status, 8);
   EXPECT_EQ(result.out, crlf("ORG=8100H , Load byte size=64H  ,Run address=8100H \n"));
   EXPECT_EQ(result.err, crlf(BANNER + "Error: can't write program data[out.bin] \n"));
-  EXPECT_EQ(folder_contents(folder.path()),
-      (Files{{"prog.com", HUNDRED_BYTES}, {"out.bin", "\xFE\x00\x81\x64\x00\x00\x81\x5A\x5A\x5A"s}}));
+  EXPECT_EQ(folder_contents(folder.path()), (Files{{"prog.com", HUNDRED_BYTES}, {"out.bin", "previous"}}));
 }
 
 TEST(WriteFailures, TheInputSurvivesAFailedRewriteOfItself) {

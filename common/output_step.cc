@@ -26,11 +26,12 @@ int write_output_bytes(OutputStep* step, const void* bytes, long length, const S
 }
 
 int complete_output(OutputStep* step, const StepMessage& failure) {
-  if (output_file_finish(&step->file) != 0) {
+  OutputCompletion completion = output_file_finish(&step->file);
+  if (completion == OUTPUT_NOT_STORED) {
     print_message(failure.stream, failure.text, step->name);
     return -1;
   }
-  if (!step->file.is_device && file_make_read_write(step->name) != 0) {
+  if (completion == OUTPUT_STORED_MODE_KEPT) {
     console_write(STANDARD_OUTPUT, "Error: Unable to change file mode(read and write).\n");
   }
   console_print(STANDARD_OUTPUT, "output [%s]\n", step->name);

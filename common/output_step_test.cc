@@ -52,11 +52,11 @@ TEST_F(OutputStepTest, AnOutputThatCannotBeCreatedIsNamedWithTheToolsMessageAndN
   EXPECT_EQ(console_.err(), "file cannot open[" + output + "]\r\n");
 }
 
-TEST_F(OutputStepTest, ANegativeLengthFailsAtOnceAndTheFileStaysEmpty) {
+TEST_F(OutputStepTest, ANegativeLengthFailsAtOnceAndMakesNoFile) {
   const std::string output = name();
   ASSERT_EQ(start_output(&step_, output.c_str(), "in.hex", CANNOT_OPEN, TOOL), 0);
   EXPECT_EQ(write_output_bytes(&step_, "abc", -65534, {STANDARD_OUTPUT, FAILED_ONE_LANGUAGE}), -1);
-  EXPECT_EQ(read_file(output), "");
+  EXPECT_FALSE(file_exists(output));
   EXPECT_EQ(out(), "Error: can't write data[" + output + "] \r\n") << "no name reported";
   EXPECT_EQ(console_.err(), WORK_BANNER);
 }

@@ -416,15 +416,27 @@ void PrintTo(const ShortWriteCase& c, std::ostream* out) { *out << c.name; }
 
 class ReversedRange : public Quilmore, public ::testing::WithParamInterface<ShortWriteCase> {};
 
+// The run makes no file, and leaves one that was there as it was.
 TEST_P(ReversedRange, WritesNothingAndEndsWithStatus8) {
   const ShortWriteCase& c = GetParam();
   write_file(in_folder("case.hex"), c.hex);
   for (const std::string& program : BUILDS) {
-    RunResult result = run(program, c.arguments);
-    EXPECT_EQ(result.out, crlf(c.range_line + "\nError: can't write data[case.bin] \n")) << program;
-    EXPECT_EQ(result.err, WORK_BANNER) << program;
-    EXPECT_EQ(result.status, 8) << program;
-    EXPECT_EQ(read_file(in_folder("case.bin")), "") << program;
+    for (bool file_was_there : {false, true}) {
+      if (file_was_there) write_file(in_folder("case.bin"), "previous image");
+      RunResult result = run(program, c.arguments);
+      EXPECT_EQ(result.out, crlf(c.range_line + "\nError: can't write data[case.bin] \n")) << program;
+      EXPECT_EQ(result.err, WORK_BANNER) << program;
+      EXPECT_EQ(result.status, 8) << program;
+      if (file_was_there) {
+        EXPECT_EQ(read_file(in_folder("case.bin")), "previous image") << program;
+      } else {
+        EXPECT_FALSE(file_exists(in_folder("case.bin"))) << program;
+      }
+      std::vector<std::string> expected = {"case.hex", "prog.hex"};
+      if (file_was_there) expected.insert(expected.begin(), "case.bin");
+      EXPECT_EQ(files(), expected) << program << ": no temporary file is left";
+    }
+    std::remove(in_folder("case.bin").c_str());
   }
 }
 
@@ -447,13 +459,15 @@ TEST_F(Quilmore, AFullDeviceGivesStatus8) {
   EXPECT_EQ(result.status, 8);
 }
 
-TEST_F(Quilmore, AShortWriteLeavesWhatWasWritten) {
+TEST_F(Quilmore, AShortWriteLeavesTheImageThatWasThere) {
   RunOptions limited;
   limited.file_size_limit = 100;
+  write_file(in_folder("prog.bin"), "previous image");
   RunResult result = run("quilmorea", {"prog.hex"}, limited);
   EXPECT_EQ(result.out, crlf("start=100 , ad_end=1FF  ,size=0x100 (256)\nError: can't write data[prog.bin] \n"));
   EXPECT_EQ(result.status, 8);
-  EXPECT_EQ(read_file(in_folder("prog.bin")), pattern(0x100, 0x163));
+  EXPECT_EQ(read_file(in_folder("prog.bin")), "previous image");
+  EXPECT_EQ(files(), (std::vector<std::string>{"prog.bin", "prog.hex"})) << "no temporary file is left";
 }
 
 TEST_F(Quilmore, TheInputItselfIsReplacedByItsImage) {

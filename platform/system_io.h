@@ -12,8 +12,9 @@ constexpr int STANDARD_ERROR_HANDLE = 2;
 // Readies the process before anything else runs. A standard handle the program was started
 // without keeps its place as a handle that cannot carry its stream (the null device, opened
 // the other way round), so that no file the program opens takes that place and receives
-// console text; a write to it fails as it would have failed. A write beyond the file-size
-// limit fails like any other failed write instead of ending the process.
+// console text; a write to it fails as it would have failed, and a name that leads to it
+// (/dev/stdout, /dev/fd/1, /proc/self/fd/1) opens nothing. A write beyond the file-size limit
+// fails like any other failed write instead of ending the process.
 void system_prepare_process();
 
 // For programs whose product is a file and whose console only reports: a write to a pipe that
@@ -80,8 +81,8 @@ struct TextRun {
 // number of bytes written, or -1 when the system refused.
 long system_write_terminal(int handle, const char* text, std::size_t length, const TextRun* runs);
 
-// Opens an existing file for reading, without translation. A directory cannot be opened.
-// Returns the handle, or -1.
+// Opens an existing file for reading, without translation. A directory cannot be opened, nor
+// the stand-in of a standard handle the program was started without. Returns the handle, or -1.
 int system_open_for_reading(const char* path);
 
 // Reads at most length bytes: the count read, 0 at the end of the file, -1 on failure.
@@ -110,22 +111,33 @@ using SystemPathChar = wchar_t;
 using SystemPathChar = char;
 #endif
 
-// An output file being written. When it would replace the file the program has just read,
-// it is written under a temporary name in that file's folder, flushed to the disk and renamed
-// over it only when it is complete, so that neither a failed write nor a signal nor a power
-// loss destroys the input. The replacement keeps the owner, group and permission bits of the
-// file it replaces, and on POSIX systems its access control list and user.* extended
-// attributes; where only the superuser could give it that owner or group, the file is written
-// in place instead, as opening it for writing does. An output that is the file or pipe of
-// standard output or standard error is written through that handle, at its place and in its
-// mode, never opened again and emptied.
+// How an output's bytes reach it.
+enum OutputRoute {
+  OUTPUT_WRITTEN_WHERE_IT_STANDS,  // a device, a pipe or a standard stream's own file, written through its handle
+  OUTPUT_RENAMED_INTO_PLACE,       // a file on disk: written under temporary_path, renamed over final_path
+  OUTPUT_COPIED_INTO_PLACE,        // a file that no new file may stand in for: written under temporary_path, then
+                                   // copied over the file itself once the whole of it is known to fit
+};
+
+// An output file being written. A file on disk, new or not, is written under a temporary name
+// in its folder and renamed over its name only when it is complete, so that a failed run leaves
+// the file as it was (or none where there was none) and runs side by side each leave a whole
+// file. The file the program has just read is flushed to the disk before the rename and its
+// folder after it. A file that exists keeps its owner, group and permission bits, and on POSIX
+// systems its access control list and user.* extended attributes; where only the superuser could
+// give a new file that owner or group, or where the file is a mount point of its own, the
+// complete new contents are copied over the file instead. An output that is a device, a pipe or
+// the file or pipe of standard output or standard error is written where it stands, through
+// that handle for a standard stream, never opened again and emptied.
 struct OutputFile {
-  int handle;
-  bool replaces_input;      // written under temporary_path, renamed over final_path when complete
+  int handle;  // what the bytes are written to
+  OutputRoute route;
+  bool flushes;             // the input replaced: flushed to the disk before and after it is put in place
   bool is_standard_output;  // the file or pipe that standard output leads to
   bool is_standard_error;   // the file or pipe that standard error leads to
   bool is_device;           // a device (the null device, a terminal), whose mode is left alone
-  int folder;               // POSIX systems: the replaced file's open folder, in which the two paths are names
+  int folder;               // POSIX systems: the file's open folder, in which the two paths are names
+  int target;               // POSIX systems, OUTPUT_COPIED_INTO_PLACE: the file itself, open for writing
   SystemPathChar final_path[SYSTEM_PATH_CAPACITY];
   SystemPathChar temporary_path[SYSTEM_PATH_CAPACITY + 16];
 };
@@ -133,28 +145,30 @@ struct OutputFile {
 enum OutputCreation {
   OUTPUT_CREATED,
   OUTPUT_NOT_CREATED,       // cannot be created or opened for writing, a write-protected, append-only or
-                            // immutable file (or one in such a folder) included
-  OUTPUT_FOLDER_READ_ONLY,  // the input, writable itself, cannot be replaced: no new file fits in its folder
+                            // immutable file (or one in such a folder), a standard handle the program was
+                            // started without, or a file whose identity a new one cannot take, included
+  OUTPUT_FOLDER_READ_ONLY,  // an existing file, writable itself, cannot be replaced: no new file fits in its folder
 };
 
-// Creates (or truncates) the output for writing without translation, readable and writable.
-// input_name is the file the program read, to recognise an output that is the same file. An
-// existing file that this user could not open for writing is refused, also when it is the input.
+// Creates the output for writing without translation. input_name is the file the program read,
+// to recognise an output that is the same file. An existing file that this user could not open
+// for writing is refused, also when it is the input.
 OutputCreation output_file_create(OutputFile* file, const char* name, const char* input_name);
 
 // Writes all bytes: 0, or -1 when not all of them were written.
 int output_file_write(OutputFile* file, const void* bytes, std::size_t length);
 
-// Closes a completely written output and, when it replaces the input, flushes it to the disk
-// and puts it in place. Returns 0, or -1 when the data could not be stored. Once the
-// replacement stands under the input's name the output is stored: a folder that cannot be
-// flushed after the rename changes nothing.
-int output_file_finish(OutputFile* file);
+enum OutputCompletion {
+  OUTPUT_STORED,            // under its name, readable and writable by its owner
+  OUTPUT_STORED_MODE_KEPT,  // under its name, but it could not be made readable and writable
+  OUTPUT_NOT_STORED,        // the data did not reach the file; it is as it was
+};
 
-// Closes an output after a failed write. An ordinary output keeps what was written; an
-// output meant to replace the input is removed and the input stays as it was.
+// Completes a written output: makes it readable and writable by its owner (a device is left
+// alone), then closes it and puts it in place. Once the new file stands under its name the
+// output is stored: a folder that cannot be flushed after the rename changes nothing.
+OutputCompletion output_file_finish(OutputFile* file);
+
+// Closes an output after a failed write: a file on disk is left as it was, or not made at all;
+// a device or a pipe keeps what was written.
 void output_file_abandon(OutputFile* file);
-
-// Makes a written file readable and writable by its owner, keeping every other permission.
-// Returns 0, or -1.
-int file_make_read_write(const char* name);

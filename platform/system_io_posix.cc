@@ -1,12 +1,11 @@
 #include "system_io.h"
 
 #include <fcntl.h>
-#include <linux/fs.h>
 #include <linux/limits.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <csignal>
@@ -18,9 +17,17 @@
 
 static_assert(PATH_MAX <= SYSTEM_PATH_CAPACITY, "the target of a symbolic link fits a path buffer");
 
+namespace {
+
+// The standard handles the program was started without, whose places hold stand-ins.
+bool started_without[STANDARD_ERROR_HANDLE + 1];
+
+}  // namespace
+
 void system_prepare_process() {
   for (int handle = STANDARD_INPUT_HANDLE; handle <= STANDARD_ERROR_HANDLE; ++handle) {
     if (fcntl(handle, F_GETFD) != -1 || errno != EBADF) continue;
+    started_without[handle] = true;
     // The lowest free handle is this one, the handles below it being open by now.
     int null_device = open("/dev/null", handle == STANDARD_INPUT_HANDLE ? O_WRONLY : O_RDONLY);
     if (null_device >= 0 && null_device != handle) {
@@ -75,7 +82,10 @@ long system_write_terminal(int handle, const char* text, std::size_t length, con
   return system_write_all(handle, text, length) == 0 ? static_cast<long>(length) : -1;
 }
 
+static bool leads_to_stand_in(const char* path);
+
 int system_open_for_reading(const char* path) {
+  if (leads_to_stand_in(path)) return -1;
   int handle;
   do {
     handle = open(path, O_RDONLY);
@@ -195,16 +205,17 @@ void name_temporary(char* name, unsigned attempt) {
   name[10] = '\0';
 }
 
-// Creates the temporary file in the folder of the file it replaces; from then on a signal that
-// would end the process removes it first. The handle, or -1 with errno set.
-int create_temporary(OutputFile* file) {
+// Creates the temporary file, readable and writable, in the output's folder with the
+// permissions given (less the umask); from then on a signal that would end the process removes
+// it first. The handle, or -1 with errno set.
+int create_temporary(OutputFile* file, mode_t permissions) {
   sigset_t previous;
   hold_signals(&previous);
   catch_ending_signals();
   int handle = -1;
   for (unsigned attempt = 0; handle < 0 && attempt < TEMPORARY_NAME_ATTEMPTS; ++attempt) {
     name_temporary(file->temporary_path, attempt);
-    handle = openat(file->folder, file->temporary_path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    handle = openat(file->folder, file->temporary_path, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, permissions);
     if (handle < 0 && errno != EEXIST) break;
   }
   int error = errno;
@@ -234,11 +245,11 @@ int end_temporary(OutputFile* file, bool keep) {
 
 }  // namespace
 
-// ---- The file replaced: its folder and its own name there ----
+// ---- Where a name leads: its folder and its own name there ----
 
-// Opens a folder to work in: for reading where this user may read it, so that it can be flushed
-// and its flags read; otherwise only as a place, which serves to find, create, rename and
-// remove the names in it.
+// Opens a folder to work in: for reading where this user may read it, so that it can be flushed;
+// otherwise only as a place, which serves to find, create, rename and remove the names in it and
+// to read its flags.
 static int open_folder(int at, const char* path) {
   int folder = openat(at, path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 #ifdef O_PATH
@@ -247,70 +258,116 @@ static int open_folder(int at, const char* path) {
   return folder;
 }
 
-static void close_folder(OutputFile* file) {
-  if (file->folder >= 0) close(file->folder);
-  file->folder = -1;
+static void close_handle(int& handle) {
+  if (handle >= 0) close(handle);
+  handle = -1;
 }
 
+using PathName = char[SYSTEM_PATH_CAPACITY];
+
 // Opens the folder that the path (relative to the folder at) names before its last "/", in
-// place of file->folder, and puts its last name in final_path. 0, or -1.
-static int open_folder_of(OutputFile* file, int at, const char* path) {
-  static char folder_path[SYSTEM_PATH_CAPACITY];
+// place of folder, and puts its last name in name. 0, or -1.
+static int open_folder_of(int& folder, PathName& name, int at, const char* path) {
+  char folder_path[SYSTEM_PATH_CAPACITY];
   const char* slash = std::strrchr(path, '/');
-  const char* name = slash != nullptr ? slash + 1 : path;
-  std::size_t name_length = std::strlen(name);
+  const char* last = slash != nullptr ? slash + 1 : path;
+  std::size_t name_length = std::strlen(last);
   // The folder part keeps its slash only where it is all there is: "/name" lies in "/".
   std::size_t folder_length = slash == nullptr ? 0 : slash == path ? 1 : static_cast<std::size_t>(slash - path);
-  if (name_length == 0 || name_length >= sizeof file->final_path || folder_length >= sizeof folder_path) return -1;
+  if (name_length == 0 || name_length >= sizeof name || folder_length >= sizeof folder_path) return -1;
   if (slash == nullptr) {
     std::strcpy(folder_path, ".");
   } else {
     std::memcpy(folder_path, path, folder_length);
     folder_path[folder_length] = '\0';
   }
-  int folder = open_folder(at, folder_path);
-  if (folder < 0) return -1;
-  std::memcpy(file->final_path, name, name_length + 1);
-  close_folder(file);
-  file->folder = folder;
+  int opened = open_folder(at, folder_path);
+  if (opened < 0) return -1;
+  std::memmove(name, last, name_length + 1);  // the path may lie in name itself
+  close_handle(folder);
+  folder = opened;
   return 0;
 }
+
+// Whether the name in the folder is the stand-in of a standard handle the program was started
+// without: the folder is the process's own folder of handles (/proc/self/fd), and the name the
+// number of such a handle.
+static bool names_stand_in(int folder, const char* name) {
+  if (name[0] < '0' || name[0] > '0' + STANDARD_ERROR_HANDLE || name[1] != '\0' || !started_without[name[0] - '0']) {
+    return false;
+  }
+  struct stat handles, this_folder;
+  return stat("/proc/self/fd", &handles) == 0 && fstat(folder, &this_folder) == 0 &&
+         handles.st_dev == this_folder.st_dev && handles.st_ino == this_folder.st_ino;
+}
+
+enum class Found { FILE, NOTHING, STAND_IN, FAILURE };
 
 // The most symbolic links followed one after the other, as the system follows them.
 constexpr int MOST_LINKS_FOLLOWED = 40;
 
-// Finds the file that the name leads to, following symbolic links as the system would: its
-// folder, open in file->folder, and its own name there, in final_path. The file found must be
-// the one replaced. Nothing here is done through a whole path, whose length the system limits.
-// 0, or -1.
-static int find_replaced_file(OutputFile* file, const char* name, const struct stat& replaced) {
-  static char link_target[SYSTEM_PATH_CAPACITY];
-  if (open_folder_of(file, AT_FDCWD, name) != 0) return -1;
+// Follows the path to where it leads, one symbolic link at a time as the system would: its
+// folder, open in folder, and its own name there, in name, of which status tells. Nothing is done
+// through a whole path, whose length the system limits. The way ends at the stand-in of a
+// standard handle the program was started without, before the link that leads to it.
+static Found follow_path(const char* path, int& folder, PathName& name, struct stat& status) {
+  if (open_folder_of(folder, name, AT_FDCWD, path) != 0) return Found::FAILURE;
   for (int links = 0; links <= MOST_LINKS_FOLLOWED; ++links) {
-    struct stat status;
-    if (fstatat(file->folder, file->final_path, &status, AT_SYMLINK_NOFOLLOW) != 0) return -1;
-    if (!S_ISLNK(status.st_mode)) return status.st_dev == replaced.st_dev && status.st_ino == replaced.st_ino ? 0 : -1;
-    ssize_t length = readlinkat(file->folder, file->final_path, link_target, sizeof link_target);
-    if (length <= 0 || static_cast<std::size_t>(length) >= sizeof link_target) return -1;
+    if (names_stand_in(folder, name)) return Found::STAND_IN;
+    if (fstatat(folder, name, &status, AT_SYMLINK_NOFOLLOW) != 0) {
+      return errno == ENOENT ? Found::NOTHING : Found::FAILURE;
+    }
+    if (!S_ISLNK(status.st_mode)) return Found::FILE;
+    char link_target[SYSTEM_PATH_CAPACITY];
+    ssize_t length = readlinkat(folder, name, link_target, sizeof link_target);
+    if (length <= 0 || static_cast<std::size_t>(length) >= sizeof link_target) return Found::FAILURE;
     link_target[length] = '\0';
-    if (open_folder_of(file, file->folder, link_target) != 0) return -1;
+    if (open_folder_of(folder, name, folder, link_target) != 0) return Found::FAILURE;
   }
-  return -1;
+  return Found::FAILURE;
 }
 
-// Whether the file or folder is append-only or immutable: then no file may truncate it or be
-// renamed over it, or be removed from it, not even by the superuser. Where the flags cannot be
-// read (a file system without them), it is neither.
-static bool is_append_only_or_immutable(int handle) {
-  int flags = 0;
-  return ioctl(handle, FS_IOC_GETFLAGS, &flags) == 0 && (flags & (FS_APPEND_FL | FS_IMMUTABLE_FL)) != 0;
+// Whether the path leads to the stand-in of a standard handle the program was started without
+// (/dev/stdout, /dev/fd/1, /proc/self/fd/1 with standard output closed): that handle's stream
+// is closed, and no file may stand in for it.
+static bool leads_to_stand_in(const char* path) {
+  if (!started_without[STANDARD_INPUT_HANDLE] && !started_without[STANDARD_OUTPUT_HANDLE] &&
+      !started_without[STANDARD_ERROR_HANDLE]) {
+    return false;
+  }
+  int folder = -1;
+  PathName name;
+  struct stat status;
+  Found found = follow_path(path, folder, name, status);
+  close_handle(folder);
+  return found == Found::STAND_IN;
 }
 
-// ---- The identity of the file replaced ----
+// ---- What may be done to a file: its flags, its identity ----
+
+// The flags of a file or folder that decide how it may be replaced.
+struct Flags {
+  bool append_only_or_immutable;  // no file may truncate it or be renamed over it, or be removed from it,
+                                  // not even by the superuser
+  bool mount_point;               // a mount of its own (a file bound over another): no file may be renamed over it
+};
+
+// Reads the flags through statx, which serves a folder opened only as a place too. A file
+// system that keeps no such flags has none. 0, or -1 when they cannot be read.
+static int read_flags(int handle, Flags& flags) {
+  struct statx status;
+  if (statx(handle, "", AT_EMPTY_PATH | AT_SYMLINK_NOFOLLOW, STATX_TYPE, &status) != 0) return -1;
+  std::uint64_t set = status.stx_attributes & status.stx_attributes_mask;
+  flags.append_only_or_immutable = (set & (STATX_ATTR_APPEND | STATX_ATTR_IMMUTABLE)) != 0;
+  flags.mount_point = (set & STATX_ATTR_MOUNT_ROOT) != 0;
+  return 0;
+}
 
 namespace {
 
 constexpr const char* ACCESS_LIST = "system.posix_acl_access";
+// Room for the longest list of attribute names and the longest value the system gives: too
+// large for the stack of some threads, and used by one replacement at a time.
 char attribute_names[XATTR_LIST_MAX];
 char attribute_value[XATTR_SIZE_MAX];
 
@@ -340,15 +397,25 @@ int copy_user_attributes(int from, int to) {
   return 0;
 }
 
+enum class Identity {
+  GIVEN,
+  NOT_OURS_TO_GIVE,  // an owner or group that only the superuser could give
+  FAILED,
+};
+
 // Gives the new file the identity of the one it replaces: owner and group first, as a change of
 // owner clears the set-user and set-group bits; the user.* attributes while the new file is still
 // writable by its owner, which setting them needs; the access control list; then the permission
-// bits, which leave the list's mask as the replaced file has it. 0, or -1 when some of it is not
-// this user's to give.
-int take_identity(int handle, int replaced_handle, const struct stat& replaced) {
-  if (fchown(handle, replaced.st_uid, replaced.st_gid) != 0) return -1;
-  if (copy_user_attributes(replaced_handle, handle) != 0 || copy_access_list(replaced_handle, handle) != 0) return -1;
-  return fchmod(handle, replaced.st_mode & 07777);
+// bits, which leave the list's mask as the replaced file has it.
+Identity take_identity(int handle, int replaced_handle, const struct stat& replaced) {
+  if (fchown(handle, replaced.st_uid, replaced.st_gid) != 0) {
+    return errno == EPERM ? Identity::NOT_OURS_TO_GIVE : Identity::FAILED;
+  }
+  if (copy_user_attributes(replaced_handle, handle) != 0 || copy_access_list(replaced_handle, handle) != 0 ||
+      fchmod(handle, replaced.st_mode & 07777) != 0) {
+    return Identity::FAILED;
+  }
+  return Identity::GIVEN;
 }
 
 }  // namespace
@@ -360,63 +427,101 @@ static bool is_device(int handle) {
   return fstat(handle, &status) == 0 && (S_ISCHR(status.st_mode) || S_ISBLK(status.st_mode));
 }
 
-static void note_standard_streams(OutputFile* file, const struct stat& status) {
-  file->is_standard_output = leads_to(STANDARD_OUTPUT_HANDLE, status);
-  file->is_standard_error = leads_to(STANDARD_ERROR_HANDLE, status);
+static void note_standard_streams(OutputFile& file, const struct stat& status) {
+  file.is_standard_output = leads_to(STANDARD_OUTPUT_HANDLE, status);
+  file.is_standard_error = leads_to(STANDARD_ERROR_HANDLE, status);
 }
 
-static OutputCreation open_for_writing(OutputFile* file, const char* name) {
+// A device or a pipe, written where it stands.
+static OutputCreation open_where_it_stands(OutputFile& file, const char* name) {
   do {
-    file->handle = open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  } while (file->handle < 0 && errno == EINTR);
-  if (file->handle < 0) return OUTPUT_NOT_CREATED;
-  struct stat status;
-  if (fstat(file->handle, &status) == 0) note_standard_streams(file, status);
-  file->is_device = is_device(file->handle);
+    file.handle = open(name, O_WRONLY | O_TRUNC | O_CLOEXEC);
+  } while (file.handle < 0 && errno == EINTR);
+  if (file.handle < 0) return OUTPUT_NOT_CREATED;
+  file.is_device = is_device(file.handle);
   return OUTPUT_CREATED;
 }
 
 // Writes the output through a standard handle that leads to it, at that handle's place and in
 // its mode (appending stays appending), where opening the file again would empty it. A handle
 // that may not be written (opened for reading) is no way to it.
-static bool write_through(OutputFile* file, int standard_handle) {
+static bool write_through(OutputFile& file, int standard_handle) {
   int flags = fcntl(standard_handle, F_GETFL);
   if (flags == -1 || (flags & O_ACCMODE) == O_RDONLY) return false;
-  file->handle = fcntl(standard_handle, F_DUPFD_CLOEXEC, STANDARD_ERROR_HANDLE + 1);
-  if (file->handle < 0) return false;
-  file->is_device = is_device(file->handle);
+  file.handle = fcntl(standard_handle, F_DUPFD_CLOEXEC, STANDARD_ERROR_HANDLE + 1);
+  if (file.handle < 0) return false;
+  file.is_device = is_device(file.handle);
   return true;
 }
 
-// Creates a temporary file in the folder of the file replaced, with that file's identity. Where
-// the identity cannot be given, the file is written in place, keeping its own.
-static OutputCreation create_replacement(OutputFile* file, const char* name, int input, const struct stat& replaced) {
-  file->handle = create_temporary(file);
-  if (file->handle < 0) return errno == EACCES ? OUTPUT_FOLDER_READ_ONLY : OUTPUT_NOT_CREATED;
-  if (take_identity(file->handle, input, replaced) != 0) {
-    close(file->handle);
-    end_temporary(file, false);
-    return open_for_writing(file, name);
-  }
-  file->replaces_input = true;
+// Removes the temporary file of an output that will not be completed.
+static void discard_temporary(OutputFile& file) {
+  close_handle(file.handle);
+  end_temporary(&file, false);
+}
+
+// The permissions that creating a file gives it, less the umask.
+constexpr mode_t NEW_FILE_PERMISSIONS = 0666;
+
+// A file where there is none: made under a temporary name in the folder the name leads to, as
+// creating the file itself would make it, and renamed into place when complete.
+static OutputCreation create_new_file(OutputFile& file, const char* name) {
+  struct stat status;
+  if (follow_path(name, file.folder, file.final_path, status) != Found::NOTHING) return OUTPUT_NOT_CREATED;
+  file.handle = create_temporary(&file, NEW_FILE_PERMISSIONS);
+  if (file.handle < 0) return OUTPUT_NOT_CREATED;
+  file.route = OUTPUT_RENAMED_INTO_PLACE;
   return OUTPUT_CREATED;
 }
 
-// The input named as the output, replaced through a new file. What opening it for writing would
-// refuse, a rename must not do: a file this user may not write (the superuser may), and an
-// append-only or immutable file or folder, which nobody may empty or rename over.
-static OutputCreation replace_input(OutputFile* file, const char* name, const struct stat& replaced) {
-  if (faccessat(AT_FDCWD, name, W_OK, AT_EACCESS) != 0 || find_replaced_file(file, name, replaced) != 0) {
-    close_folder(file);
+// Opens the file found in file.folder, to read its flags, extended attributes and list: for
+// reading, or for writing where this user may only write it.
+static int open_found_file(const OutputFile& file) {
+  int handle = openat(file.folder, file.final_path, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (handle < 0 && errno == EACCES) handle = openat(file.folder, file.final_path, O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+  return handle;
+}
+
+// Starts the new file that will take the place of the existing one, open in existing: renamed
+// over it with its identity, or else copied over it.
+static OutputCreation start_replacement(OutputFile& file, int existing, const struct stat& replaced) {
+  Flags of_file = {}, of_folder = {};
+  if (read_flags(existing, of_file) != 0 || read_flags(file.folder, of_folder) != 0 ||
+      of_file.append_only_or_immutable || of_folder.append_only_or_immutable) {
     return OUTPUT_NOT_CREATED;
   }
-  OutputCreation result = OUTPUT_NOT_CREATED;
-  int input = openat(file->folder, file->final_path, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-  if (input >= 0 && !is_append_only_or_immutable(input) && !is_append_only_or_immutable(file->folder)) {
-    result = create_replacement(file, name, input, replaced);
+  file.handle = create_temporary(&file, S_IRUSR | S_IWUSR);
+  if (file.handle < 0) return errno == EACCES ? OUTPUT_FOLDER_READ_ONLY : OUTPUT_NOT_CREATED;
+  Identity identity = of_file.mount_point ? Identity::NOT_OURS_TO_GIVE : take_identity(file.handle, existing, replaced);
+  if (identity == Identity::GIVEN) {
+    file.route = OUTPUT_RENAMED_INTO_PLACE;
+    return OUTPUT_CREATED;
   }
-  if (input >= 0) close(input);
-  if (!file->replaces_input) close_folder(file);
+  if (identity == Identity::NOT_OURS_TO_GIVE) {
+    file.target = openat(file.folder, file.final_path, O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (file.target >= 0) {
+      file.route = OUTPUT_COPIED_INTO_PLACE;
+      return OUTPUT_CREATED;
+    }
+  }
+  discard_temporary(file);
+  return OUTPUT_NOT_CREATED;
+}
+
+// An existing file on disk, replaced by a new one. What opening it for writing would refuse, the
+// replacement must not do: a file this user may not write (the superuser may), and an append-only
+// or immutable file or folder, which nobody may empty or rename over.
+static OutputCreation replace_file(OutputFile& file, const char* name, const struct stat& replaced) {
+  struct stat found;
+  if (faccessat(AT_FDCWD, name, W_OK, AT_EACCESS) != 0 ||
+      follow_path(name, file.folder, file.final_path, found) != Found::FILE || found.st_dev != replaced.st_dev ||
+      found.st_ino != replaced.st_ino) {
+    return OUTPUT_NOT_CREATED;
+  }
+  int existing = open_found_file(file);
+  if (existing < 0) return OUTPUT_NOT_CREATED;
+  OutputCreation result = start_replacement(file, existing, replaced);
+  close(existing);
   return result;
 }
 
@@ -426,49 +531,150 @@ static bool is_input(const struct stat& status, const char* input_name) {
          status.st_ino == input_status.st_ino;
 }
 
+static OutputCreation create_output(OutputFile& file, const char* name, const char* input_name) {
+  if (leads_to_stand_in(name)) return OUTPUT_NOT_CREATED;
+  struct stat existing;
+  if (stat(name, &existing) != 0) return errno == ENOENT ? create_new_file(file, name) : OUTPUT_NOT_CREATED;
+  note_standard_streams(file, existing);
+  if (is_input(existing, input_name)) {
+    file.flushes = true;  // the user's only copy
+    return replace_file(file, name, existing);
+  }
+  if ((file.is_standard_output && write_through(file, STANDARD_OUTPUT_HANDLE)) ||
+      (file.is_standard_error && write_through(file, STANDARD_ERROR_HANDLE))) {
+    return OUTPUT_CREATED;
+  }
+  if (S_ISREG(existing.st_mode)) return replace_file(file, name, existing);
+  return open_where_it_stands(file, name);
+}
+
 OutputCreation output_file_create(OutputFile* file, const char* name, const char* input_name) {
-  file->replaces_input = false;
+  file->handle = -1;
+  file->route = OUTPUT_WRITTEN_WHERE_IT_STANDS;
+  file->flushes = false;
   file->is_standard_output = false;
   file->is_standard_error = false;
   file->is_device = false;
   file->folder = -1;
-  struct stat existing;
-  if (stat(name, &existing) != 0) return open_for_writing(file, name);
-  note_standard_streams(file, existing);
-  if (is_input(existing, input_name)) return replace_input(file, name, existing);
-  if ((file->is_standard_output && write_through(file, STANDARD_OUTPUT_HANDLE)) ||
-      (file->is_standard_error && write_through(file, STANDARD_ERROR_HANDLE))) {
-    return OUTPUT_CREATED;
-  }
-  return open_for_writing(file, name);
+  file->target = -1;
+  OutputCreation result = create_output(*file, name, input_name);
+  if (result != OUTPUT_CREATED) close_handle(file->folder);
+  return result;
 }
 
-int output_file_finish(OutputFile* file) {
-  if (!file->replaces_input) return system_close(file->handle);
-  bool stored = fsync(file->handle) == 0;  // the data reach the disk before the name does
-  stored = system_close(file->handle) == 0 && stored;
-  int result = end_temporary(file, stored);
-  // Renamed, the new contents stand under the input's name, and the run has succeeded. The
-  // folder is flushed so that the new name survives a power loss; one that cannot be flushed
-  // (opened only as a place, or on a file system that flushes no folder) is left as it is.
-  if (result == 0) fsync(file->folder);
-  close_folder(file);
+// Makes the open file readable and writable by its owner, keeping every other permission: 0,
+// or -1.
+static int make_read_write(int handle) {
+  struct stat status;
+  if (fstat(handle, &status) != 0) return -1;
+  const mode_t read_write = S_IRUSR | S_IWUSR;
+  if ((status.st_mode & read_write) == read_write) return 0;
+  return fchmod(handle, (status.st_mode & 07777) | read_write);
+}
+
+// Writes all bytes at the offset: 0, or -1.
+static int write_all_at(int handle, const char* bytes, std::size_t length, off_t offset) {
+  while (length > 0) {
+    ssize_t written = pwrite(handle, bytes, length, offset);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return -1;
+    bytes += written;
+    length -= static_cast<std::size_t>(written);
+    offset += written;
+  }
+  return 0;
+}
+
+// Copies the bytes from start to end of one file to the same place in the other: 0, or -1.
+static int copy_bytes(int from, int to, off_t start, off_t end) {
+  char bytes[1 << 14];
+  while (start < end) {
+    std::size_t length = static_cast<std::size_t>(std::min<off_t>(end - start, sizeof bytes));
+    ssize_t count = pread(from, bytes, length, start);
+    if (count < 0 && errno == EINTR) continue;
+    if (count <= 0 || write_all_at(to, bytes, static_cast<std::size_t>(count), start) != 0) return -1;
+    start += count;
+  }
+  return 0;
+}
+
+// Cuts the file to the length, as far as the system lets it.
+static void cut_to(int handle, off_t length) {
+  while (ftruncate(handle, length) != 0 && errno == EINTR) {
+  }
+}
+
+// Copies the complete new contents from the temporary file over the file itself. What grows the
+// file is written first, past its old end, so that a full disk fails the run before a byte of
+// the old contents is overwritten (the file is then cut back to its old length); the overwrite
+// itself goes into the file's own blocks. 0, or -1.
+static int copy_into_place(const OutputFile& file) {
+  struct stat written, old;
+  if (fstat(file.handle, &written) != 0 || fstat(file.target, &old) != 0) return -1;
+  if (written.st_size > old.st_size && copy_bytes(file.handle, file.target, old.st_size, written.st_size) != 0) {
+    cut_to(file.target, old.st_size);
+    return -1;
+  }
+  if (copy_bytes(file.handle, file.target, 0, std::min(old.st_size, written.st_size)) != 0) return -1;
+  if (written.st_size < old.st_size && ftruncate(file.target, written.st_size) != 0) return -1;
+  return file.flushes && fsync(file.target) != 0 ? -1 : 0;
+}
+
+static OutputCompletion completion(bool stored, bool read_write) {
+  if (!stored) return OUTPUT_NOT_STORED;
+  return read_write ? OUTPUT_STORED : OUTPUT_STORED_MODE_KEPT;
+}
+
+static OutputCompletion finish_where_it_stands(OutputFile& file) {
+  bool read_write = file.is_device || make_read_write(file.handle) == 0;
+  return completion(system_close(file.handle) == 0, read_write);
+}
+
+// The mode is set on the open file before the rename, so that nothing after it looks a name up.
+static OutputCompletion finish_renamed(OutputFile& file) {
+  bool read_write = make_read_write(file.handle) == 0;
+  bool stored = !file.flushes || fsync(file.handle) == 0;  // the data reach the disk before the name does
+  stored = system_close(file.handle) == 0 && stored;
+  stored = end_temporary(&file, stored) == 0;
+  // Renamed, the new contents stand under the file's name, and the run has succeeded. The folder
+  // is flushed so that the new name survives a power loss; one that cannot be flushed (opened
+  // only as a place, or on a file system that flushes no folder) is left as it is.
+  if (stored && file.flushes) fsync(file.folder);
+  return completion(stored, read_write);
+}
+
+static OutputCompletion finish_copied(OutputFile& file) {
+  bool stored = copy_into_place(file) == 0;
+  bool read_write = make_read_write(file.target) == 0;
+  stored = system_close(file.target) == 0 && stored;
+  file.target = -1;
+  discard_temporary(file);
+  return completion(stored, read_write);
+}
+
+static OutputCompletion finish(OutputFile& file) {
+  switch (file.route) {
+    case OUTPUT_RENAMED_INTO_PLACE: return finish_renamed(file);
+    case OUTPUT_COPIED_INTO_PLACE: return finish_copied(file);
+    case OUTPUT_WRITTEN_WHERE_IT_STANDS: break;
+  }
+  return finish_where_it_stands(file);
+}
+
+OutputCompletion output_file_finish(OutputFile* file) {
+  OutputCompletion result = finish(*file);
+  close_handle(file->folder);
   return result;
 }
 
 void output_file_abandon(OutputFile* file) {
-  system_close(file->handle);
-  if (!file->replaces_input) return;
-  end_temporary(file, false);
-  close_folder(file);
-}
-
-int file_make_read_write(const char* name) {
-  struct stat status;
-  if (stat(name, &status) != 0) return -1;
-  const mode_t read_write = S_IRUSR | S_IWUSR;
-  if ((status.st_mode & read_write) == read_write) return 0;
-  return chmod(name, (status.st_mode & 07777) | read_write) == 0 ? 0 : -1;
+  if (file->route == OUTPUT_WRITTEN_WHERE_IT_STANDS) {
+    system_close(file->handle);
+    return;
+  }
+  close_handle(file->target);
+  discard_temporary(*file);
+  close_handle(file->folder);
 }
 
 // The arguments come as the bytes the caller gave; names are those bytes.

@@ -59,22 +59,45 @@ class OutputFileTest : public ::testing::Test {
   TemporaryFolder folder_;
 };
 
-TEST_F(OutputFileTest, AnotherFileIsCreatedAndWrittenInPlace) {
+TEST_F(OutputFileTest, AnotherFileAppearsOnlyWhenComplete) {
   std::string name = folder_.file("out.bin");
   ASSERT_EQ(output_file_create(&output, name.c_str(), input().c_str()), OUTPUT_CREATED);
-  EXPECT_FALSE(output.replaces_input);
+  EXPECT_EQ(output.route, OUTPUT_RENAMED_INTO_PLACE);
+  EXPECT_FALSE(output.flushes) << "only the input, the user's only copy, is flushed";
+  ASSERT_EQ(output_file_write(&output, "new", 3), 0);
+  EXPECT_TRUE(only_the_input_is_left() || folder_entries(folder_.path()).size() == 2);
+  EXPECT_FALSE(std::filesystem::exists(name)) << "not under its name before it is complete";
+  ASSERT_EQ(output_file_finish(&output), OUTPUT_STORED);
+  EXPECT_EQ(read_file(name), "new");
+  EXPECT_EQ(folder_entries(folder_.path()), (std::vector<std::string>{"out.bin", "prog.bin"}));
+}
+
+TEST_F(OutputFileTest, AnAbandonedNewFileLeavesNoFile) {
+  std::string name = folder_.file("out.bin");
+  ASSERT_EQ(output_file_create(&output, name.c_str(), input().c_str()), OUTPUT_CREATED);
   ASSERT_EQ(output_file_write(&output, "new", 3), 0);
   output_file_abandon(&output);
-  EXPECT_EQ(read_file(name), "new") << "an ordinary output keeps what was written";
+  EXPECT_TRUE(only_the_input_is_left());
+}
+
+TEST_F(OutputFileTest, AnAbandonedOutputLeavesTheFileThatWasThere) {
+  std::string name = folder_.file("out.bin");
+  write_file(name, "previous image");
+  ASSERT_EQ(output_file_create(&output, name.c_str(), input().c_str()), OUTPUT_CREATED);
+  ASSERT_EQ(output_file_write(&output, "new", 3), 0);
+  output_file_abandon(&output);
+  EXPECT_EQ(read_file(name), "previous image");
+  EXPECT_EQ(folder_entries(folder_.path()), (std::vector<std::string>{"out.bin", "prog.bin"}));
 }
 
 TEST_F(OutputFileTest, TheInputItselfIsReplacedOnlyWhenComplete) {
   chmod(input().c_str(), 0640);
   ASSERT_EQ(output_file_create(&output, input().c_str(), input().c_str()), OUTPUT_CREATED);
-  EXPECT_TRUE(output.replaces_input);
+  EXPECT_EQ(output.route, OUTPUT_RENAMED_INTO_PLACE);
+  EXPECT_TRUE(output.flushes);
   ASSERT_EQ(output_file_write(&output, "new", 3), 0);
   EXPECT_EQ(read_file(input()), "old contents");
-  ASSERT_EQ(output_file_finish(&output), 0);
+  ASSERT_EQ(output_file_finish(&output), OUTPUT_STORED);
   EXPECT_EQ(read_file(input()), "new");
   EXPECT_EQ(mode_of(input()), 0640u) << "the replacement keeps the input's permissions";
   EXPECT_TRUE(only_the_input_is_left());
@@ -123,9 +146,9 @@ TEST_F(OutputFileTest, ASymbolicLinkToTheInputReplacesTheFileBehindIt) {
     const std::string link = folder_.file(name);
     write_file(input(), "old contents");
     ASSERT_EQ(output_file_create(&output, link.c_str(), input().c_str()), OUTPUT_CREATED) << name;
-    EXPECT_TRUE(output.replaces_input) << name;
+    EXPECT_TRUE(output.flushes) << name;
     ASSERT_EQ(output_file_write(&output, name, 3), 0) << name;
-    ASSERT_EQ(output_file_finish(&output), 0) << name;
+    ASSERT_EQ(output_file_finish(&output), OUTPUT_STORED) << name;
     EXPECT_EQ(read_file(input()), std::string(name, 3)) << name;
     struct stat status;
     ASSERT_EQ(lstat(link.c_str(), &status), 0);
@@ -145,14 +168,13 @@ TEST_F(OutputFileTest, AFailedWriteIsReported) {
   output_file_abandon(&output);
 }
 
-TEST(MakeReadWrite, AddsOwnerReadAndWriteAndKeepsTheOtherBits) {
-  TemporaryFolder folder;
-  std::string name = folder.file("f");
+TEST_F(OutputFileTest, ACompleteOutputIsMadeReadableAndWritableByItsOwnerKeepingTheOtherBits) {
+  std::string name = folder_.file("out.bin");
   write_file(name, "");
-  chmod(name.c_str(), 0105);
-  ASSERT_EQ(file_make_read_write(name.c_str()), 0);
-  EXPECT_EQ(mode_of(name), 0705u);
-  EXPECT_EQ(file_make_read_write(folder.file("missing").c_str()), -1);
+  chmod(name.c_str(), 0245);
+  ASSERT_EQ(output_file_create(&output, name.c_str(), input().c_str()), OUTPUT_CREATED);
+  ASSERT_EQ(output_file_finish(&output), OUTPUT_STORED);
+  EXPECT_EQ(mode_of(name), 0645u);
 }
 
 TEST(OpenForReading, RefusesFoldersAndMissingFiles) {

@@ -381,7 +381,8 @@ static OutputCreation create_temporary(OutputFile* file) {
         file->temporary_path, GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (created != INVALID_HANDLE_VALUE) {
       file->handle = layer_handle(created);
-      file->replaces_input = true;
+      file->route = OUTPUT_RENAMED_INTO_PLACE;
+      file->flushes = true;
       pending_replacement = file;
       return OUTPUT_CREATED;
     }
@@ -464,7 +465,8 @@ static OutputCreation create_output(OutputFile* file, const char* name, const ch
 }
 
 OutputCreation output_file_create(OutputFile* file, const char* name, const char* input_name) {
-  file->replaces_input = false;
+  file->route = OUTPUT_WRITTEN_WHERE_IT_STANDS;
+  file->flushes = false;
   file->is_standard_output = false;
   file->is_standard_error = false;
   file->is_device = false;
@@ -500,24 +502,28 @@ static int settle_replacement(OutputFile* file, bool complete) {
   return placed ? 0 : -1;
 }
 
-int output_file_finish(OutputFile* file) {
-  if (!file->replaces_input) return system_close(file->handle);
-  bool flushed = FlushFileBuffers(system_handle(file->handle)) != 0;  // the data reach the disk before the name does
-  return settle_replacement(file, flushed);
+// Clears the read-only attribute of the open file and keeps every other.
+static int make_read_write(HANDLE file) {
+  FILE_BASIC_INFO info;
+  if (!GetFileInformationByHandleEx(file, FileBasicInfo, &info, sizeof info)) return -1;
+  if ((info.FileAttributes & FILE_ATTRIBUTE_READONLY) == 0) return 0;
+  info.FileAttributes = settable(info.FileAttributes & ~FILE_ATTRIBUTE_READONLY);
+  return SetFileInformationByHandle(file, FileBasicInfo, &info, sizeof info) ? 0 : -1;
+}
+
+OutputCompletion output_file_finish(OutputFile* file) {
+  if (file->route == OUTPUT_RENAMED_INTO_PLACE) {
+    bool flushed = FlushFileBuffers(system_handle(file->handle)) != 0;  // the data reach the disk before the name does
+    return settle_replacement(file, flushed) == 0 ? OUTPUT_STORED : OUTPUT_NOT_STORED;
+  }
+  bool read_write = file->is_device || make_read_write(system_handle(file->handle)) == 0;
+  if (system_close(file->handle) != 0) return OUTPUT_NOT_STORED;
+  return read_write ? OUTPUT_STORED : OUTPUT_STORED_MODE_KEPT;
 }
 
 void output_file_abandon(OutputFile* file) {
-  if (file->replaces_input) settle_replacement(file, false);
+  if (file->route == OUTPUT_RENAMED_INTO_PLACE) settle_replacement(file, false);
   else system_close(file->handle);
-}
-
-// Clears the read-only attribute and keeps every other.
-int file_make_read_write(const char* name) {
-  if (to_system_path(name) != 0) return -1;
-  DWORD attributes = GetFileAttributesW(system_path);
-  if (attributes == INVALID_FILE_ATTRIBUTES) return -1;
-  if ((attributes & FILE_ATTRIBUTE_READONLY) == 0) return 0;
-  return SetFileAttributesW(system_path, settable(attributes & ~FILE_ATTRIBUTE_READONLY)) ? 0 : -1;
 }
 
 // The C run-time's own reading of the command line in UTF-16 (msvcrt, and mingw-w64's layer

@@ -262,6 +262,8 @@ TEST_P(FailingSystemCall, FailsOnlyUpToTheRenameAndLeavesNoTemporaryFile) {
   if (replaces_input(c)) {
     EXPECT_EQ(read_file(folder.file("prog.bin")), fails ? c.input : c.product);
     EXPECT_EQ(folder.entries(), std::vector<std::string>{"prog.bin"});
+  } else if (fails) {
+    EXPECT_EQ(folder.entries(), std::vector<std::string>{"prog.bin"}) << "no output, no temporary file";
   } else {
     EXPECT_EQ(read_file(folder.file("out.bin")), c.product) << "every byte was written";
   }
@@ -272,7 +274,7 @@ const std::vector<InjectedFault> INJECTED_FAULTS = {
     {"Close",
         [](const ToolRun& c) { return "inject=close:error=EIO:when=" + std::to_string(number_of_the_output_close(c)); },
         true, true},
-    {"Rename", [](const ToolRun&) -> std::string { return "inject=rename,renameat,renameat2:error=EIO"; }, false, true},
+    {"Rename", [](const ToolRun&) -> std::string { return "inject=rename,renameat,renameat2:error=EIO"; }, true, true},
     {"FlushOfTheFolder", [](const ToolRun&) -> std::string { return "inject=fsync:error=EIO:when=2"; }, false, false},
     {"FolderThatCannotBeFlushed", [](const ToolRun&) -> std::string { return "inject=fsync:error=EINVAL:when=2"; },
         false, false},
