@@ -600,8 +600,7 @@ static int copy_bytes(int from, int to, off_t start, off_t end) {
 
 // Cuts the file to the length, as far as the system lets it.
 static void cut_to(int handle, off_t length) {
-  while (ftruncate(handle, length) != 0 && errno == EINTR) {
-  }
+  while (ftruncate(handle, length) != 0 && errno == EINTR) {}
 }
 
 // Copies the complete new contents from the temporary file over the file itself. What grows the

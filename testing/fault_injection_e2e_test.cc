@@ -82,7 +82,9 @@ TEST_P(LimitedDisk, NoRunReportsSuccessAfterLosingData) {
     EXPECT_EQ(result.status, c.failure_status) << "limit " << limit << "\n" << result.out << result.err;
     if (replaces_input_) {
       EXPECT_EQ(input_after_, c.input_bytes) << "limit " << limit << ": the input must survive";
-      EXPECT_EQ(entries_, 1u) << "limit " << limit << ": no temporary file may be left";
+    }
+    if (*c.output) {
+      EXPECT_EQ(entries_, 1u) << "limit " << limit << ": no output made, no temporary file left";
     }
   }
   EXPECT_EQ(run_with_limit(whole).status, 0) << "a limit that fits the output";
@@ -631,33 +633,6 @@ TEST(RootFolder, AFileInTheRootIsReplacedAndTheRootFlushedAfterTheRename) {
 
 // ---- Access control lists and extended attributes ----
 
-// Why ACLs and extended attributes cannot be tested here, or empty when they can.
-std::string why_no_access_lists() {
-  if (testing_windows_build()) return "POSIX access control lists and extended attributes are not Windows'";
-  if (!command_exists("setfacl") || !command_exists("getfacl")) {
-    return "setfacl and getfacl are missing: install the Debian package acl";
-  }
-  if (!command_exists("setfattr") || !command_exists("getfattr")) {
-    return "setfattr and getfattr are missing: install the Debian package attr";
-  }
-  return "";
-}
-
-// Runs a command that must succeed: empty, or why it failed (a file system without ACLs or
-// extended attributes, for one).
-std::string run_successfully(const std::vector<std::string>& words) {
-  RunResult result = run_command(words);
-  if (result.status == 0) return "";
-  std::string command;
-  for (const std::string& word : words) command += word + " ";
-  return command + "fails here: " + result.err;
-}
-
-// What getfacl (numeric) and getfattr (the user.* attributes) show of a file.
-std::string access_list_and_attributes(const std::string& path) {
-  return run_command({"getfacl", "-n", path}).out + run_command({"getfattr", "-d", path}).out;
-}
-
 struct AccessCase {
   const char* name;
   bool ordinary_user;        // run as ORDINARY_USER, who owns the input and its folder
@@ -824,25 +799,6 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- Append-only and immutable files and folders ----
 
-// Sets an attribute flag of a file or folder with chattr (+a append-only, +i immutable) while it
-// lives; the flag keeps even the superuser from replacing the file or removing the folder.
-class AttributeFlag {
- public:
-  AttributeFlag(const std::string& path, const std::string& flag) : path_(path), flag_(flag) {
-    RunResult result = run_command({"chattr", "+" + flag, path});
-    if (result.status != 0) why_not_ = "chattr +" + flag + " is refused here: " + result.err;
-  }
-  ~AttributeFlag() {
-    if (why_not_.empty()) run_command({"chattr", "-" + flag_, path_});
-  }
-  AttributeFlag(const AttributeFlag&) = delete;
-  AttributeFlag& operator=(const AttributeFlag&) = delete;
-  const std::string& why_not() const { return why_not_; }
-
- private:
-  std::string path_, flag_, why_not_;
-};
-
 struct FlagCase {
   const char* name;
   const char* flag;  // for chattr
@@ -858,8 +814,6 @@ class ProtectedByAFlag : public ::testing::TestWithParam<std::pair<FlagCase, Bui
 
 TEST_P(ProtectedByAFlag, IsRefusedBeforeAnythingIsWritten) {
   const auto& [c, build] = GetParam();
-  if (testing_windows_build()) GTEST_SKIP() << "append-only and immutable flags are Linux's";
-  if (!command_exists("chattr")) GTEST_SKIP() << "chattr is missing: install the Debian package e2fsprogs";
   RunFolder folder(*build.run);
   AttributeFlag flag(c.on_folder ? folder.path() : folder.file("prog.bin"), c.flag);
   if (!flag.why_not().empty()) GTEST_SKIP() << flag.why_not();
@@ -873,5 +827,542 @@ const std::vector<FlagCase> FLAGS = {{"AppendOnlyFile", "a", false}, {"Immutable
     {"AppendOnlyFolder", "a", true}, {"ImmutableFolder", "i", true}};
 
 INSTANTIATE_TEST_SUITE_P(Flags, ProtectedByAFlag, ::testing::ValuesIn(every_pair(FLAGS, BUILDS)), CaseName());
+
+// ---- Every file written: a failed run leaves it as it was ----
+
+const std::string PREVIOUS_FILE = "previous file";  // shorter than any product, so that a new one grows
+
+// The romanized cannot-open message of the run's tool, naming the file.
+std::string cannot_open(const ToolRun& c, const std::string& name) {
+  return (std::string(c.program) == "quilmorea" ? "file cannot open[" : "ERROR: file cannot open[") + name + "]\n";
+}
+
+RunResult refused(const ToolRun& c, const std::string& name) { return RunResult{"", crlf(cannot_open(c, name)), 255}; }
+
+// A folder for the run in which the file it writes already stands: the input itself, or out.bin
+// beside it holding PREVIOUS_FILE. What the file held before the run.
+class FolderWithTheOutput : public RunFolder {
+ public:
+  explicit FolderWithTheOutput(const ToolRun& c) : RunFolder(c), output_(file(c.output)) {
+    if (!replaces_input(c)) write_file(output_, PREVIOUS_FILE);
+    before_ = read_file(output_);
+  }
+  const std::string& output() const { return output_; }
+  // Whether the output holds what it held before the run, and no other file was left.
+  void expect_untouched(const ToolRun& c) const {
+    EXPECT_EQ(read_file(output_), before_) << c.name;
+    EXPECT_EQ(read_file(file("prog.bin")), c.input) << c.name;
+    std::vector<std::string> expected = {"prog.bin"};
+    if (!replaces_input(c)) expected = {"out.bin", "prog.bin"};
+    EXPECT_EQ(entries(), expected) << c.name << ": no temporary file may be left";
+  }
+
+ private:
+  std::string output_;
+  std::string before_;
+};
+
+struct IdentityFault {
+  const char* name;
+  const char* call;
+  const char* error;
+};
+
+void PrintTo(const IdentityFault& c, std::ostream* out) { *out << c.name; }
+
+class FailingIdentityCopy : public ::testing::TestWithParam<std::pair<ToolRun, IdentityFault>> {};
+
+// The new file could not take the identity of the one it replaces: the run is refused before
+// anything is written, and the file stays as it was. Nothing is ever written in its place then.
+TEST_P(FailingIdentityCopy, RefusesTheRunAndLeavesTheFile) {
+  const auto& [c, fault] = GetParam();
+  if (std::string why = strace_unavailable_reason(); !why.empty()) GTEST_SKIP() << why;
+  if (std::string why = why_no_access_lists(); !why.empty()) GTEST_SKIP() << why;
+  FolderWithTheOutput folder(c);
+  if (std::string why = run_successfully({"setfattr", "-n", "user.origin", "-v", "assembled", folder.output()});
+      !why.empty()) {
+    GTEST_SKIP() << why;
+  }
+  std::string injection = "inject=" + std::string(fault.call) + ":error=" + fault.error + ":when=1";
+  RunResult result = run_traced(injection, c, folder.options());
+  expect_console(result, refused(c, c.output), injection);
+  folder.expect_untouched(c);
+}
+
+const std::vector<IdentityFault> IDENTITY_FAULTS = {
+    {"OwnerOnAFullDisk", "fchown", "ENOSPC"},
+    {"OwnerOverQuota", "fchown", "EDQUOT"},
+    {"OwnerAndAFailingDisk", "fchown", "EIO"},
+    {"PermissionsAndAFailingDisk", "fchmod", "EIO"},
+    {"AttributeListAndAFailingDisk", "flistxattr", "EIO"},
+    {"AttributeOnAFullDisk", "fsetxattr", "ENOSPC"},
+    {"AttributeOverQuota", "fsetxattr", "EDQUOT"},
+    {"AccessListAndAFailingDisk", "fremovexattr", "EIO"},
+};
+
+INSTANTIATE_TEST_SUITE_P(
+    Tools, FailingIdentityCopy, ::testing::ValuesIn(every_pair(EVERY_RUN, IDENTITY_FAULTS)), CaseName());
+
+// Where only the superuser could give the new file the owner or group of the one it replaces
+// (here made so for the superuser too), the complete new contents are copied over the file.
+class OwnerNotOurs : public ::testing::TestWithParam<ToolRun> {};
+
+const std::string OWNER_NOT_OURS = "inject=fchown:error=EPERM";
+
+TEST_P(OwnerNotOurs, TheCompleteContentsAreCopiedOverTheFile) {
+  const ToolRun& c = GetParam();
+  if (std::string why = strace_unavailable_reason(); !why.empty()) GTEST_SKIP() << why;
+  FolderWithTheOutput folder(c);
+  struct stat before = status_of(folder.output());
+  RunResult result = run_traced(OWNER_NOT_OURS, c, folder.options());
+  expect_console(result, completed(c, c.output), "");
+  EXPECT_EQ(read_file(folder.output()), c.product);
+  EXPECT_EQ(status_of(folder.output()).st_ino, before.st_ino) << "the file itself, not a new one";
+  EXPECT_EQ(folder.entries().size(), replaces_input(c) ? 1u : 2u) << "no temporary file may be left";
+}
+
+// What the new contents add to the file is written first: a disk that has no room for it fails
+// the run before one byte of the file is overwritten. The growth of the large runs takes more
+// than one write, and the disk is full from the second write on.
+class NoRoomToGrow : public ::testing::TestWithParam<ToolRun> {};
+
+TEST_P(NoRoomToGrow, LeavesTheFileWhoseOwnerIsNotOurs) {
+  const ToolRun& c = GetParam();
+  if (std::string why = strace_unavailable_reason(); !why.empty()) GTEST_SKIP() << why;
+  FolderWithTheOutput folder(c);
+  RunResult result = run_program_under_strace(
+      {"-e", OWNER_NOT_OURS, "-e", "inject=pwrite64:error=ENOSPC:when=2+"}, c.program, c.arguments, folder.options());
+  expect_console(result, failed_write(c, c.output), "");
+  folder.expect_untouched(c);
+}
+
+// An image of 40 KiB, and the longest program fennawick takes behind its header, over a short file.
+const std::string LARGE_IMAGE = program_bytes(0xA000);
+const std::string LONGEST_PROGRAM = program_bytes(31000);
+const ToolRun QUILMORE_LARGE_IMAGE = {"QuilmoreLargeImage", "quilmorea", {"-o", "out.bin", "prog.bin"},
+    intel_hex_file(0, LARGE_IMAGE), "out.bin", LARGE_IMAGE, "start=0 , ad_end=9FFF  ,size=0xA000 (40960)\n",
+    QUILMORE_BANNER, true, "Error: can't write data["};
+const ToolRun FENNAWICK_LONGEST_PROGRAM = {"FennawickLongestProgram", "fennawicka", {"prog.bin", "out.bin"},
+    LONGEST_PROGRAM, "out.bin", bload_header(0x8100, 31000, 0x8100) + LONGEST_PROGRAM,
+    "ORG=8100H , Load byte size=7918H  ,Run address=8100H \n", FENNAWICK_BANNER, false,
+    "Error: can't write program data["};
+
+INSTANTIATE_TEST_SUITE_P(Tools, OwnerNotOurs,
+    ::testing::Values(QUILMORE_IN_PLACE, FENNAWICK_IN_PLACE, QUILMORE_NEW_FILE, FENNAWICK_NEW_FILE,
+        QUILMORE_LARGE_IMAGE, FENNAWICK_LONGEST_PROGRAM),
+    CaseName());
+INSTANTIATE_TEST_SUITE_P(
+    Tools, NoRoomToGrow, ::testing::Values(QUILMORE_LARGE_IMAGE, FENNAWICK_LONGEST_PROGRAM), CaseName());
+
+// A small ext4 file system of its own, mounted through a loop device in a temporary folder, on
+// which a test can fill every block.
+class SmallDisk {
+ public:
+  SmallDisk() : mount_point_(folder_.file("disk")) {
+    if (testing_windows_build()) {
+      why_not_ = "a loop-mounted ext4 file system is Linux's";
+      return;
+    }
+    if (geteuid() != 0) {
+      why_not_ = "only the superuser may mount a file system";
+      return;
+    }
+    if (!command_exists("mkfs.ext4")) {
+      why_not_ = "mkfs.ext4 is missing: install the Debian package e2fsprogs";
+      return;
+    }
+    const std::string image = folder_.file("disk.img");
+    std::filesystem::create_directory(mount_point_);
+    // 1 KiB blocks, none kept for the superuser, who runs the programs here.
+    for (const std::vector<std::string>& command : {std::vector<std::string>{"truncate", "-s", "4M", image},
+             std::vector<std::string>{"mkfs.ext4", "-q", "-F", "-m", "0", "-b", "1024", image},
+             std::vector<std::string>{"mount", "-o", "loop", image, mount_point_}}) {
+      if (std::string why = run_successfully(command); !why.empty()) {
+        why_not_ = "a loop-mounted file system cannot be made here: " + why;
+        return;
+      }
+    }
+    mounted_ = true;
+  }
+  ~SmallDisk() {
+    if (mounted_) run_command({"umount", mount_point_});
+  }
+  SmallDisk(const SmallDisk&) = delete;
+  SmallDisk& operator=(const SmallDisk&) = delete;
+  const std::string& why_not() const { return why_not_; }
+  std::string file(const std::string& name) const { return mount_point_ + "/" + name; }
+  // Takes every free block, with a file of zeros.
+  void fill() const { run_command({"dd", "if=/dev/zero", "of=" + file("filler"), "bs=1024"}); }
+  RunOptions options() const {
+    RunOptions options;
+    options.directory = mount_point_;
+    return options;
+  }
+  std::vector<std::string> entries() const { return folder_entries(mount_point_); }
+
+ private:
+  TemporaryFolder folder_;
+  std::string mount_point_;
+  std::string why_not_;
+  bool mounted_ = false;
+};
+
+// What a file holds: its bytes, its access control list and its user.* attributes.
+std::string whole_file(const std::string& path) { return read_file(path) + access_list_and_attributes(path); }
+
+struct FullDiskCase {
+  const char* name;
+  const char* program;
+  std::vector<std::string> arguments;
+  std::string input;                // prog.bin
+  std::vector<std::string> strace;  // options of strace to run the program under; none to run it as it is
+};
+
+void PrintTo(const FullDiskCase& c, std::ostream* out) { *out << c.name; }
+
+class FullDisk : public ::testing::TestWithParam<FullDiskCase> {};
+
+// On a disk where not one block is left, no run loses the file it was to replace, however far
+// it gets: its attributes, its contents, or (with the owner not this user's to give) the copy
+// over the file itself.
+TEST_P(FullDisk, LeavesTheFileItWasToReplace) {
+  const FullDiskCase& c = GetParam();
+  if (!c.strace.empty()) {
+    if (std::string why = strace_unavailable_reason(); !why.empty()) GTEST_SKIP() << why;
+  }
+  if (std::string why = why_no_access_lists(); !why.empty()) GTEST_SKIP() << why;
+  SmallDisk disk;
+  if (!disk.why_not().empty()) GTEST_SKIP() << disk.why_not();
+  write_file(disk.file("prog.bin"), c.input);
+  write_file(disk.file("prog.hex"), hex_text());
+  for (const char* name : {"user.origin", "user.checked"}) {
+    ASSERT_EQ(run_successfully({"setfattr", "-n", name, "-v", std::string(200, 'v'), disk.file("prog.bin")}), "");
+  }
+  const std::string before = whole_file(disk.file("prog.bin"));
+  disk.fill();
+  const std::vector<std::string> entries = disk.entries();
+  RunResult result = c.strace.empty() ? run_program(c.program, c.arguments, disk.options())
+                                      : run_program_under_strace(c.strace, c.program, c.arguments, disk.options());
+  EXPECT_TRUE(result.status == 8 || result.status == 255) << result.status << "\n" << result.out << result.err;
+  EXPECT_EQ(whole_file(disk.file("prog.bin")), before);
+  EXPECT_EQ(disk.entries(), entries) << "no temporary file may be left";
+}
+
+const std::string KILOBYTE_PROGRAM = program_bytes(1024);
+
+const FullDiskCase FULL_DISK_CASES[] = {
+    {"FennawickOverItsInput", "fennawicka", {"prog.bin"}, KILOBYTE_PROGRAM, {}},
+    {"QuilmoreOverItsInput", "quilmorea", {"prog.bin"}, hex_text(), {}},
+    {"QuilmoreOverAnotherFile", "quilmorea", {"-o", "prog.bin", "prog.hex"}, KILOBYTE_PROGRAM, {}},
+    {"FennawickOverItsInputWithTheOwnerNotOurs", "fennawicka", {"prog.bin"}, KILOBYTE_PROGRAM, {"-e", OWNER_NOT_OURS}},
+    {"QuilmoreOverItsInputWithTheOwnerNotOurs", "quilmorea", {"prog.bin"}, hex_text(), {"-e", OWNER_NOT_OURS}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Tools, FullDisk, ::testing::ValuesIn(FULL_DISK_CASES), CaseName());
+
+// Runs of one tool side by side, writing one file (two rules of a Makefile for one file under
+// make -j): each leaves a whole file, the last one to finish wins. The first run, of a short
+// file, is held back at each write while the second, of a long one, runs from start to end.
+TEST(ConcurrentRuns, EachLeavesAWholeFile) {
+  if (std::string why = strace_unavailable_reason(); !why.empty()) GTEST_SKIP() << why;
+  struct Case {
+    const char* program;
+    const char* short_arguments;  // a.in, then b.in, each to out.bin
+    const char* long_arguments;
+    std::string short_input, long_input;
+    std::string short_product, long_product;
+  };
+  const std::string short_bytes(0x100, 'S'), long_bytes(0x7000, 'L');
+  for (const Case& c : {Case{"quilmorea", "-o out.bin a.in", "-o out.bin b.in", intel_hex_file(0, short_bytes),
+                            intel_hex_file(0, long_bytes), short_bytes, long_bytes},
+           Case{"fennawicka", "a.in out.bin", "b.in out.bin", short_bytes, long_bytes,
+               bload_header(0x8100, 0x100, 0x8100) + short_bytes, bload_header(0x8100, 0x7000, 0x8100) + long_bytes}}) {
+    TemporaryFolder folder;
+    write_file(folder.file("a.in"), c.short_input);
+    write_file(folder.file("b.in"), c.long_input);
+    RunOptions options;
+    options.directory = folder.path();
+    const std::string held_back =
+        "strace -o /dev/null -E ASAN_OPTIONS=detect_leaks=0 -e inject=write:delay_enter=300000 \"$0\" ";
+    run_command({"sh", "-c",
+                    "{ " + held_back + c.short_arguments + " & sleep 0.1; \"$0\" " + c.long_arguments +
+                        "; wait; } > /dev/null 2>&1",
+                    program_path(c.program)},
+        options);
+    std::string output = read_file(folder.file("out.bin"));
+    EXPECT_TRUE(output == c.short_product || output == c.long_product)
+        << c.program << ": " << output.size() << " bytes";
+    EXPECT_EQ(folder_entries(folder.path()), (std::vector<std::string>{"a.in", "b.in", "out.bin"})) << c.program;
+  }
+}
+
+// A new file gets the permissions that creating it gives (0666 less the umask), then readable
+// and writable by its owner, as every written file.
+TEST(NewOutput, TakesThePermissionsCreatingItWouldGive) {
+  if (testing_windows_build()) GTEST_SKIP() << "the umask and permission bits are POSIX's";
+  for (const ToolRun& c : {QUILMORE_NEW_FILE, FENNAWICK_NEW_FILE}) {
+    for (const auto& [umask, mode] : std::vector<std::pair<std::string, unsigned>>{
+             {"022", 0644}, {"027", 0640}, {"077", 0600}, {"277", 0600}, {"000", 0666}}) {
+      RunFolder folder(c);
+      std::vector<std::string> command = {
+          "sh", "-c", "umask " + umask + " && exec \"$0\" \"$@\"", program_path(c.program)};
+      command.insert(command.end(), c.arguments.begin(), c.arguments.end());
+      expect_console(run_command(command, folder.options()), completed(c, c.output), c.name);
+      EXPECT_EQ(status_of(folder.file(c.output)).st_mode & 07777, mode) << c.name << ", umask " << umask;
+    }
+  }
+}
+
+// A file that stood under the output's name is replaced as the input is: it keeps its owner,
+// group, permission bits, access control list and user.* attributes.
+TEST(ExistingOutput, KeepsItsIdentity) {
+  if (std::string why = why_no_other_owner(); !why.empty()) GTEST_SKIP() << why;
+  if (std::string why = why_no_access_lists(); !why.empty()) GTEST_SKIP() << why;
+  for (const ToolRun& c : {QUILMORE_NEW_FILE, FENNAWICK_NEW_FILE}) {
+    FolderWithTheOutput folder(c);
+    ASSERT_EQ(chown(folder.output().c_str(), ORDINARY_USER, ORDINARY_USER), 0);
+    for (const std::vector<std::string>& setting :
+        {std::vector<std::string>{"setfattr", "-n", "user.origin", "-v", "linked", folder.output()},
+            std::vector<std::string>{"setfacl", "-m", "u:0:rw", folder.output()}}) {
+      if (std::string why = run_successfully(setting); !why.empty()) GTEST_SKIP() << why;
+    }
+    ASSERT_EQ(chmod(folder.output().c_str(), 0640), 0);  // the list's mask: r
+    const std::string before = access_list_and_attributes(folder.output());
+    expect_console(run_program(c.program, c.arguments, folder.options()), completed(c, c.output), c.name);
+    EXPECT_EQ(read_file(folder.output()), c.product) << c.name;
+    struct stat after = status_of(folder.output());
+    EXPECT_EQ(after.st_uid, ORDINARY_USER) << c.name;
+    EXPECT_EQ(after.st_gid, ORDINARY_USER) << c.name;
+    EXPECT_EQ(after.st_mode & 07777, 0640u) << c.name;
+    EXPECT_EQ(access_list_and_attributes(folder.output()), before) << c.name;
+  }
+}
+
+struct OutputProtection {
+  const char* name;
+  bool output_exists;     // out.bin stands in the folder, belonging to ORDINARY_USER
+  unsigned output_mode;   // its permission bits
+  unsigned folder_mode;   // those of its folder, which belongs to ORDINARY_USER
+  bool folder_read_only;  // refused with the message of a folder that is read only, else cannot open
+};
+
+void PrintTo(const OutputProtection& c, std::ostream* out) { *out << c.name; }
+
+class ProtectedOutput : public ::testing::TestWithParam<std::pair<OutputProtection, ToolRun>> {};
+
+// An output is refused wherever opening it for writing would be refused, and where no new file
+// may stand in for an existing one; the file stays as it was, and none is made.
+TEST_P(ProtectedOutput, IsRefusedAndLeftAsItWas) {
+  const auto& [c, run] = GetParam();
+  if (std::string why = why_no_ordinary_user(); !why.empty()) GTEST_SKIP() << why;
+  TemporaryFolder base;
+  chmod(base.path().c_str(), 0755);  // ORDINARY_USER passes through
+  const std::string folder = base.file("work");
+  std::filesystem::create_directory(folder);
+  write_file(folder + "/prog.bin", run.input);
+  chmod((folder + "/prog.bin").c_str(), 0644);
+  std::vector<std::string> expected_entries = {"prog.bin"};
+  if (c.output_exists) {
+    write_file(folder + "/out.bin", PREVIOUS_FILE);
+    ASSERT_EQ(chown((folder + "/out.bin").c_str(), ORDINARY_USER, ORDINARY_USER), 0);
+    ASSERT_EQ(chmod((folder + "/out.bin").c_str(), c.output_mode), 0);
+    expected_entries = {"out.bin", "prog.bin"};
+  }
+  ASSERT_EQ(chown(folder.c_str(), ORDINARY_USER, ORDINARY_USER), 0);
+  ASSERT_EQ(chmod(folder.c_str(), c.folder_mode), 0);
+  RunOptions options;
+  options.directory = folder;
+  options.ordinary_user = true;
+  RunResult result = run_program(run.program, run.arguments, options);
+  std::string message =
+      c.folder_read_only ? "folder is read only, file cannot be replaced[out.bin]\n" : cannot_open(run, "out.bin");
+  expect_console(result, RunResult{"", crlf(message), 255}, "");
+  chmod(folder.c_str(), 0755);
+  EXPECT_EQ(folder_entries(folder), expected_entries);
+  if (c.output_exists) {
+    EXPECT_EQ(read_file(folder + "/out.bin"), PREVIOUS_FILE);
+  }
+}
+
+const std::vector<OutputProtection> OUTPUT_PROTECTIONS = {
+    {"OwnReadOnlyFile", true, 0444, 0755, false},
+    {"OwnFileInAReadOnlyFolder", true, 0644, 0555, true},
+    {"NewFileInAReadOnlyFolder", false, 0, 0555, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(OwnersAndModes, ProtectedOutput,
+    ::testing::ValuesIn(every_pair(OUTPUT_PROTECTIONS, std::vector<ToolRun>{QUILMORE_NEW_FILE, FENNAWICK_NEW_FILE})),
+    CaseName());
+
+class OutputProtectedByAFlag : public ::testing::TestWithParam<std::pair<FlagCase, ToolRun>> {};
+
+// An existing output that is append-only or immutable, or stands in such a folder, is refused as
+// the input is.
+TEST_P(OutputProtectedByAFlag, IsRefusedBeforeAnythingIsWritten) {
+  const auto& [c, run] = GetParam();
+  FolderWithTheOutput folder(run);
+  AttributeFlag flag(c.on_folder ? folder.path() : folder.output(), c.flag);
+  if (!flag.why_not().empty()) GTEST_SKIP() << flag.why_not();
+  expect_console(run_program(run.program, run.arguments, folder.options()), refused(run, "out.bin"), "");
+  folder.expect_untouched(run);
+}
+
+INSTANTIATE_TEST_SUITE_P(Flags, OutputProtectedByAFlag,
+    ::testing::ValuesIn(every_pair(FLAGS, std::vector<ToolRun>{QUILMORE_NEW_FILE, FENNAWICK_NEW_FILE})), CaseName());
+
+class SignalDuringOutput : public ::testing::TestWithParam<std::pair<ToolRun, Signal>> {};
+
+// A signal that ends the run while its output is written leaves the file that stood under its
+// name, and no temporary file.
+TEST_P(SignalDuringOutput, LeavesTheFileThatWasThere) {
+  if (std::string why = strace_unavailable_reason(); !why.empty()) GTEST_SKIP() << why;
+  const auto& [c, signal] = GetParam();
+  FolderWithTheOutput folder(c);
+  RunResult result = run_traced(signal_at_second_write(signal.number), c, folder.options());
+  EXPECT_EQ(result.signal, signal.number) << result.out << result.err;
+  folder.expect_untouched(c);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tools, SignalDuringOutput,
+    ::testing::ValuesIn(every_pair(std::vector<ToolRun>{QUILMORE_NEW_FILE, FENNAWICK_NEW_FILE}, SIGNALS)), CaseName());
+
+// ---- Names of standard streams the program was started without ----
+
+struct ClosedStreamName {
+  const char* name;
+  const char* program;
+  std::vector<std::string> arguments;
+  int closed;       // the standard handle the program starts without
+  std::string err;  // standard error of the run
+  int status;
+};
+
+void PrintTo(const ClosedStreamName& c, std::ostream* out) { *out << c.name; }
+
+class ClosedStreamNamed : public ::testing::TestWithParam<ClosedStreamName> {};
+
+// A name that leads to a standard handle the program was started without is no way to a file:
+// the stream is closed, so the product written there would be lost, and a source read there
+// would be empty. Such a name is refused as one that cannot be opened (as cp and cat fail).
+TEST_P(ClosedStreamNamed, IsRefusedAsAFileThatCannotBeOpened) {
+  const ClosedStreamName& c = GetParam();
+  if (testing_windows_build()) GTEST_SKIP() << "/dev/stdout and the folder of handles are POSIX's";
+  TemporaryFolder folder;
+  write_file(folder.file("p.hex"), hex_text());
+  write_file(folder.file("p.bin"), PROGRAM);
+  write_file(folder.file("a.asm"), SOURCE);
+  RunOptions options;
+  options.directory = folder.path();
+  options.closed_handles = {c.closed};
+  RunResult result = run_program(c.program, c.arguments, options);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err, c.err);
+  EXPECT_EQ(result.status, c.status);
+  EXPECT_EQ(folder_entries(folder.path()), (std::vector<std::string>{"a.asm", "p.bin", "p.hex"}));
+}
+
+const ClosedStreamName CLOSED_STREAM_NAMES[] = {
+    {"QuilmoreOutputToClosedStandardOutput", "quilmorea", {"-o", "/dev/stdout", "p.hex"}, 1,
+        crlf("file cannot open[/dev/stdout]\n"), 255},
+    {"QuilmoreOutputThroughTheFolderOfHandles", "quilmorea", {"-o", "/proc/self/fd/1", "p.hex"}, 1,
+        crlf("file cannot open[/proc/self/fd/1]\n"), 255},
+    {"QuilmoreOutputThroughDevFd", "quilmorea", {"-o", "/dev/fd/1", "p.hex"}, 1, crlf("file cannot open[/dev/fd/1]\n"),
+        255},
+    {"QuilmoreOutputToClosedStandardError", "quilmorea", {"-o", "/dev/stderr", "p.hex"}, 2, "", 255},
+    {"FennawickOutputToClosedStandardOutput", "fennawicka", {"p.bin", "/dev/stdout"}, 1,
+        crlf("ERROR: file cannot open[/dev/stdout]\n"), 255},
+    {"FennawickInputFromClosedStandardInput", "fennawicka", {"/dev/stdin", "x.bin"}, 0,
+        crlf("Error: file cannot open[/dev/stdin]\n"), 255},
+    {"QuilmoreInputFromClosedStandardInput", "quilmorea", {"-o", "x.bin", "/dev/stdin"}, 0,
+        crlf("file cannot open[/dev/stdin]\n"), 255},
+    {"SornSourceFromClosedStandardInput", "sorn", {"/dev/stdin", "-cpm"}, 0, "Error: file can't open[/dev/stdin]\a\r\n",
+        255},
+};
+
+INSTANTIATE_TEST_SUITE_P(Tools, ClosedStreamNamed, ::testing::ValuesIn(CLOSED_STREAM_NAMES), CaseName());
+
+// ---- Folders this user may write but not read ----
+
+class FlaggedUnreadableFolder : public ::testing::TestWithParam<std::pair<FlagCase, Build>> {};
+
+// A folder that its user may enter and write but not read is opened only as a place; its flags
+// are read all the same, and an append-only or immutable one refuses the replacement before a
+// temporary file is made that could not be removed.
+TEST_P(FlaggedUnreadableFolder, RefusesTheReplacementBeforeAnythingIsWritten) {
+  const auto& [c, build] = GetParam();
+  if (std::string why = why_no_ordinary_user(); !why.empty()) GTEST_SKIP() << why;
+  TemporaryFolder base;
+  chmod(base.path().c_str(), 0755);  // ORDINARY_USER passes through
+  const std::string folder = base.file("work");
+  const std::string input = folder + "/prog.bin";
+  std::filesystem::create_directory(folder);
+  write_file(input, build.run->input);
+  ASSERT_EQ(chown(input.c_str(), ORDINARY_USER, ORDINARY_USER), 0);
+  ASSERT_EQ(chown(folder.c_str(), ORDINARY_USER, ORDINARY_USER), 0);
+  ASSERT_EQ(chmod(folder.c_str(), 0333), 0);
+  AttributeFlag flag(folder, c.flag);
+  if (!flag.why_not().empty()) GTEST_SKIP() << flag.why_not();
+  RunOptions options;
+  options.directory = folder;
+  options.ordinary_user = true;
+  RunResult result = run_program(build.program, build.run->arguments, options);
+  expect_console(result, RunResult{"", crlf(build.cannot_open), 255}, "");
+  EXPECT_EQ(read_file(input), build.run->input);
+  EXPECT_EQ(folder_entries(folder), std::vector<std::string>{"prog.bin"}) << "no temporary file may be left";
+}
+
+INSTANTIATE_TEST_SUITE_P(Flags, FlaggedUnreadableFolder,
+    ::testing::ValuesIn(
+        every_pair(std::vector<FlagCase>{{"AppendOnlyFolder", "a", true}, {"ImmutableFolder", "i", true}},
+            std::vector<Build>{BUILDS[0], BUILDS[2]})),
+    CaseName());
+
+// ---- A file bound over another ----
+
+// A file bind-mounted over another (the usual single-file volume of a container) is a mount
+// point: no file may be renamed over it, so the complete new contents are copied over it.
+TEST(BoundFile, IsReplacedByCopyingTheContentsOverIt) {
+  if (testing_windows_build()) GTEST_SKIP() << "bind mounts are Linux's";
+  if (geteuid() != 0) GTEST_SKIP() << "only the superuser may bind-mount a file";
+  for (const ToolRun& c : RUNS_IN_PLACE) {
+    RunFolder folder(c);
+    write_file(folder.file("volume.bin"), "");
+    if (std::string why = run_successfully({"mount", "--bind", folder.file("prog.bin"), folder.file("volume.bin")});
+        !why.empty()) {
+      GTEST_SKIP() << why;
+    }
+    RunResult result = run_program(c.program, arguments_naming(c, "volume.bin"), folder.options());
+    run_command({"umount", folder.file("volume.bin")});
+    expect_console(result, completed(c, "volume.bin"), c.name);
+    EXPECT_EQ(read_file(folder.file("prog.bin")), c.product) << c.name;
+    EXPECT_EQ(folder.entries(), (std::vector<std::string>{"prog.bin", "volume.bin"})) << c.name;
+  }
+}
+
+// ---- After the rename ----
+
+// Once the new file is renamed into place, nothing looks a name up again: the file's mode is
+// set on the open file before the rename, so a folder swapped meanwhile changes nothing else.
+TEST(AfterTheRename, NoNameIsLookedUp) {
+  if (std::string why = strace_unavailable_reason(); !why.empty()) GTEST_SKIP() << why;
+  if (geteuid() != 0) GTEST_SKIP() << "only the superuser replaces a read-only file, whose mode must change";
+  for (const ToolRun& c : EVERY_RUN) {
+    FolderWithTheOutput folder(c);
+    chmod(folder.output().c_str(), 0444);
+    TemporaryFolder trace_folder;
+    const std::string trace_file = trace_folder.file("trace");
+    RunResult result = run_program_under_strace(
+        {"-o", trace_file, "-e", "trace=%file,fchmod"}, c.program, c.arguments, folder.options());
+    expect_console(result, completed(c, c.output), c.name);
+    EXPECT_EQ(status_of(folder.output()).st_mode & 07777, 0644u) << c.name;
+    std::vector<std::string> lines = printed_lines(read_file(trace_file));
+    auto rename = std::find_if(lines.begin(), lines.end(),
+        [](const std::string& line) { return line.rfind("rename", 0) == 0 && line.find(" = 0") != std::string::npos; });
+    ASSERT_NE(rename, lines.end()) << c.name << "\n" << read_file(trace_file);
+    for (auto line = rename + 1; line != lines.end(); ++line) {
+      EXPECT_TRUE(line->rfind("+++", 0) == 0) << c.name << ": after the rename: " << *line;
+    }
+  }
+}
 
 }  // namespace
