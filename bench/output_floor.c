@@ -10,8 +10,7 @@ int main(int argc, char** argv) {
   if (argc != 3) return 2;
   int in = open(argv[1], O_RDONLY);
   ssize_t n;
-  while ((n = read(in, bytes, sizeof bytes)) > 0) {
-  }
+  while ((n = read(in, bytes, sizeof bytes)) > 0) {}
   int out = open(argv[2], O_WRONLY | O_CREAT | O_TRUNC, 0666);
   return out < 0 || write(out, bytes, 1 << 16) != 1 << 16 || close(out) != 0;
 }

@@ -9,7 +9,6 @@
 
 #include "expected_texts.h"
 #include "fennawick.h"
-#include "message_language.h"
 #include "testing_support.h"
 
 namespace {
@@ -33,7 +32,7 @@ class BloadFileTest : public ::testing::Test {
   std::string input() const { return folder_.file("prog.com"); }
   std::string output() const { return folder_.file("prog.bin"); }
   std::size_t entries() const { return folder_entries(folder_.path()).size(); }
-  MessageLanguage language_{ROMANIZED_BY_DEFAULT};
+  BloadFileTest() { run_.language = language_by_default(true); }
   CapturedConsole console_;
   TemporaryFolder folder_;
   FennawickRun run_;
@@ -158,7 +157,7 @@ TEST_F(BloadFileTest, TheInputItselfIsRewrittenWithTheHeaderInFront) {
 
 // Each refusal: its message in both languages (%s the input or output name), its status, and
 // no output file left behind.
-struct Refusal {
+struct RefusedRun {
   const char* name;
   void (*prepare)(const TemporaryFolder& folder);
   const char* input;  // in the folder, or an absolute name
@@ -169,17 +168,17 @@ struct Refusal {
   const char* japanese;  // UTF-8
 };
 
-void PrintTo(const Refusal& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const RefusedRun& c, std::ostream* out) { *out << c.name; }
 
-class Refuses : public BloadFileTest, public ::testing::WithParamInterface<std::tuple<Refusal, int>> {};
+class Refuses : public BloadFileTest, public ::testing::WithParamInterface<std::tuple<RefusedRun, int>> {};
 
 std::string in_folder(const TemporaryFolder& folder, const char* name) {
   return name[0] == '/' ? name : folder.file(name);
 }
 
 TEST_P(Refuses, WithItsMessage) {
-  const Refusal& c = std::get<0>(GetParam());
-  language_.select(std::get<1>(GetParam()) ? 'A' : 'N');
+  const RefusedRun& c = std::get<0>(GetParam());
+  run_.language.romanized = std::get<1>(GetParam()) != 0;
   if (c.prepare) c.prepare(folder_);
   std::string input = in_folder(folder_, c.input), output = in_folder(folder_, c.output);
   std::size_t files_before = entries();
@@ -199,16 +198,16 @@ void write_small(const TemporaryFolder& folder) { write_file(folder.file("prog.c
 
 INSTANTIATE_TEST_SUITE_P(Cases, Refuses,
     ::testing::Combine(
-        ::testing::Values(Refusal{"MissingInput", nullptr, "prog.com", "prog.bin", STATUS_REFUSED, false,
+        ::testing::Values(RefusedRun{"MissingInput", nullptr, "prog.com", "prog.bin", STATUS_REFUSED, false,
                               "Error: file cannot open[%s]\n", "エラー: ファイルが開けません。[%s]\n"},
-            Refusal{"FolderAsInput", make_folder, "prog.com", "prog.bin", STATUS_REFUSED, false,
+            RefusedRun{"FolderAsInput", make_folder, "prog.com", "prog.bin", STATUS_REFUSED, false,
                 "Error: file cannot open[%s]\n", "エラー: ファイルが開けません。[%s]\n"},
-            Refusal{"InputTooLarge", write_oversized, "prog.com", "prog.bin", STATUS_REFUSED, false,
+            RefusedRun{"InputTooLarge", write_oversized, "prog.com", "prog.bin", STATUS_REFUSED, false,
                 "Error: file size too big.[%s]\n", "エラー: ファイルサイズが大きすぎる。[%s]\n"},
-            Refusal{"OutputInAMissingFolder", write_small, "prog.com", "missing/prog.bin", STATUS_REFUSED, true,
+            RefusedRun{"OutputInAMissingFolder", write_small, "prog.com", "missing/prog.bin", STATUS_REFUSED, true,
                 "ERROR: file cannot open[%s]\n", "エラー:ファイルが開けません。[%s]\n"}),
         ::testing::Values(1, 0)),
-    [](const ::testing::TestParamInfo<std::tuple<Refusal, int>>& info) {
+    [](const ::testing::TestParamInfo<std::tuple<RefusedRun, int>>& info) {
       return std::string(std::get<0>(info.param).name) + (std::get<1>(info.param) ? "Romanized" : "Japanese");
     });
 

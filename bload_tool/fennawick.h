@@ -6,6 +6,7 @@
 
 #include "bload_file.h"
 #include "fennawick_options.h"
+#include "message.h"
 #include "output_step.h"
 
 namespace toolset::fennawick {
@@ -25,18 +26,20 @@ constexpr std::size_t DATA_BUFFER_SIZE = 33000;
 // buffer, the output's paths): the program's entry keeps one in static storage and hands it
 // down.
 struct FennawickRun {
-  FennawickOptions options;                     // what the command line asks for
+  Language language;         // of every message; the build's default until the command line changes it
+  FennawickOptions options;  // what the command line asks for
   unsigned char data_buffer[DATA_BUFFER_SIZE];  // the whole input, then the program as written
   OutputStep output;                            // the BLOAD file from its creation to its report
 };
 
-// The help screen in the language in force, ending with the version banner and a bell.
-void print_usage(void);
+// The help screen in the language, ending with the version banner and a bell.
+void print_usage(const Language& language);
 
-// The command line's part of a run: file names, options, value checks and the output name,
-// settled in the options. Returns 0 with the request filled, else the exit status, the help
-// screen or the message written.
-int request_from_command_line(FennawickOptions& options, int argc, char* argv[], BloadRequest& request);
+// The command line's part of a run: file names, options (the language's letters among them),
+// value checks and the output name, settled in the options. Returns 0 with the request filled,
+// else the exit status, the help screen or the message written.
+int request_from_command_line(
+    FennawickOptions& options, Language& language, int argc, char* argv[], BloadRequest& request);
 
 // Reads the input whole into the data buffer, builds the BLOAD file (build_bload_file), then
 // creates the output and writes header and program, reporting on the console. Returns the exit
@@ -45,8 +48,8 @@ int request_from_command_line(FennawickOptions& options, int argc, char* argv[],
 // whole or the output not written completely.
 int write_bload_file(FennawickRun& run, const BloadRequest& request);
 
-// One whole run over the command line; the language switch holds the build default.
-// Returns the exit status.
+// One whole run over the command line; the run's language holds the build default. Returns the
+// exit status.
 int run_fennawick(FennawickRun& run, int argc, char* argv[]);
 
 }  // namespace toolset::fennawick

@@ -2,16 +2,17 @@
 #pragma once
 
 #include "console_output.h"
-#include "language.h"
+#include "message.h"
 
 namespace toolset::fennawick {
 
-#define MESSAGE(name, romanized, japanese) extern const MessagePair name;
-#define TEXT(name, text) extern const char name[];
+#define MESSAGE TOOLSET_MESSAGE
+#define TEXT TOOLSET_TEXT
 #include "fennawick_messages_texts.inc"
 #undef MESSAGE
 #undef TEXT
 
-extern const ToolIdentity fennawick_identity;
+// Both builds call themselves fennawick.
+inline constexpr ToolIdentity FENNAWICK = {"fennawick", "1.0"};
 
 }  // namespace toolset::fennawick

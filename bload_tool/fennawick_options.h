@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "command_line.h"
+#include "message.h"
 
 namespace toolset::fennawick {
 
@@ -25,7 +26,7 @@ struct HexOption {
 struct FennawickOptions {
   HexOption org;                                 // -o: load address
   HexOption size;                                // -s: load size written into the header
-  HexOption run;                                 // -r: run address
+  HexOption run_address;                         // -r: run address
   HexOption jump;                                // -j: target of a JP over the first bytes
   bool bds_c_jump_requested;                     // -b: the jump into the BDS C start-up
   const char* extension_text;                    // -k: the text as given; nullptr when -k was not given
@@ -36,11 +37,12 @@ struct FennawickOptions {
 };
 
 // The positional pass: takes the file names into the options, changing nothing else. Returns
-// 0, or -1 when a third file name is met.
-int take_file_names(FennawickOptions& options, int argc, char* argv[]);
+// false when a third file name is met.
+bool take_file_names(FennawickOptions& options, int argc, char* argv[]);
 
-// Applies the option letters to the options from left to right. Returns 0, or -1 after
-// writing the message for a duplicate option or an invalid letter.
-int scan_options(FennawickOptions& options, int argc, char* argv[]);
+// Applies the option letters to the options, and A and N to the language, from left to right.
+// Returns the refusal of a duplicate option or an invalid letter, for the driver to print in
+// the language the scan had reached; nothing when all pass.
+Refusal scan_options(FennawickOptions& options, Language& language, int argc, char* argv[]);
 
 }  // namespace toolset::fennawick

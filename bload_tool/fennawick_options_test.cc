@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "message_language.h"
 #include "testing_support.h"
 
 namespace {
@@ -15,20 +14,20 @@ using namespace toolset;
 using namespace toolset::fennawick;
 
 // The option state in one line: the file names, then each option that was given.
-std::string describe_options(const FennawickOptions& options) {
+std::string describe_options(const FennawickOptions& options, const Language& language) {
   std::ostringstream text;
   text << "in=" << (options.input_name ? options.input_name : "none")
        << " out=" << (options.given_output_name ? options.given_output_name : "none");
   const struct {
     const char* letter;
     const HexOption& option;
-  } hex_options[] = {{"o", options.org}, {"s", options.size}, {"r", options.run}, {"j", options.jump}};
+  } hex_options[] = {{"o", options.org}, {"s", options.size}, {"r", options.run_address}, {"j", options.jump}};
   for (const auto& entry : hex_options) {
     if (entry.option.given) text << " -" << entry.letter << std::hex << static_cast<std::uint32_t>(entry.option.value);
   }
   if (options.bds_c_jump_requested) text << " -b";
   if (options.extension_text) text << " -k[" << options.extension_text << "]";
-  if (romanized_messages == 0) text << " Japanese";
+  if (!language.romanized) text << " Japanese";
   return text.str();
 }
 
@@ -45,7 +44,7 @@ void PrintTo(const CommandLineCase& c, std::ostream* out) { *out << c.name; }
 
 class CommandLine : public ::testing::TestWithParam<CommandLineCase> {
  protected:
-  MessageLanguage language_{ROMANIZED_BY_DEFAULT};
+  Language language_ = language_by_default(true);
   CapturedConsole console_;
   FennawickOptions options_ = FennawickOptions();
 };
@@ -60,11 +59,12 @@ TEST_P(CommandLine, TakesFileNamesThenOptions) {
   argv.push_back(nullptr);
   int argc = static_cast<int>(words.size());
 
-  int names_result = take_file_names(options_, argc, argv.data());
-  int scan_result = names_result == 0 ? scan_options(options_, argc, argv.data()) : 0;
+  int names_result = take_file_names(options_, argc, argv.data()) ? 0 : -1;
+  Refusal refusal = names_result == 0 ? scan_options(options_, language_, argc, argv.data()) : Refusal{};
+  print_refusal(language_, refusal);  // as the driver does
   EXPECT_EQ(names_result, c.names_result);
-  EXPECT_EQ(scan_result, c.scan_result);
-  EXPECT_EQ(describe_options(options_), c.state);
+  EXPECT_EQ(is_refused(refusal) ? -1 : 0, c.scan_result);
+  EXPECT_EQ(describe_options(options_, language_), c.state);
   EXPECT_EQ(console_.err(), crlf(sjis(c.err)));
 }
 

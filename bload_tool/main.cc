@@ -2,7 +2,6 @@
 // (DEFAULT_ROMANIZED 1, romanized messages).
 #include "console.h"
 #include "fennawick.h"
-#include "language.h"
 #include "system_io.h"
 
 int main(int argc, char* argv[]) {
@@ -10,7 +9,7 @@ int main(int argc, char* argv[]) {
   system_prepare_process();
   system_take_arguments(&argc, &argv);
   system_ignore_broken_pipes();  // the file is the product: a console nobody reads ends nothing
-  toolset::start_language(DEFAULT_ROMANIZED);
+  run.language = toolset::language_by_default(DEFAULT_ROMANIZED);
   int status = toolset::fennawick::run_fennawick(run, argc, argv);
   // The report on the console is not the product: a failed console write leaves the status alone.
   console_finish();

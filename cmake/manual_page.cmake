@@ -2,18 +2,19 @@
 #
 # Writes a manual page from its template, taking the programs' own texts from their message
 # tables, so that the page shows every message exactly as the program has it and cannot drift
-# from it. A table is a *_messages.def file (MESSAGE(name, romanized, Japanese) and
-# TEXT(name, text)) or sorn's header (constexpr const char* NAME = text;). The template is a
+# from it. A table is a *_messages.def file of MESSAGE(name, ending, (types), romanized,
+# Japanese) and TEXT(name, ending, (types), text) entries (common/message.h). The template is a
 # manual page in which these comment lines stand for texts of the tables:
 #
 #   .\" message NAME [ARGUMENT...]
 #       A tagged paragraph (.TP) for the message: the romanized text as its tag and, for a
 #       pair, the Japanese text as the first line of the paragraph, in bold, where the output
 #       device has Japanese characters. Each conversion
-#       (%s, %d, %c, ...) is replaced by the next ARGUMENT, in italics; an ARGUMENT "-" drops
-#       its conversion (sorn's bell). The template's lines after it explain the message.
-#   .\" verbatim NAME
-#       The text's lines as they are, for an example block (.EX).
+#       (%s, %d, %c, ...) is replaced by the next ARGUMENT, in italics. The template's lines
+#       after it explain the message.
+#   .\" verbatim NAME [ARGUMENT...]
+#       The text's lines as they are, for an example block (.EX), each conversion replaced by
+#       the next ARGUMENT.
 #   .\" unlisted NAME...
 #       Texts the page deliberately does not show (help screens, parts of them).
 #   .\" include PATH
@@ -156,9 +157,9 @@ foreach(table IN LISTS TABLES)
   string(REPLACE ";" "${semicolon}" source "${source}")
   # Comments fill whole lines in the tables; a text never holds "//".
   string(REGEX REPLACE "(^|\n)[ \t]*//[^\n]*" "\\1" source "${source}")
-  while(source MATCHES "(MESSAGE|TEXT)\\(([A-Za-z_0-9]+),|constexpr const char\\* ([A-Za-z_0-9]+) =")
+  while(source MATCHES "(MESSAGE|TEXT)\\(([A-Za-z_0-9]+),[ \t\r\n]*[A-Z_]+,[ \t\r\n]*\\([^)]*\\),")
     set(kind "${CMAKE_MATCH_1}")
-    set(name "${CMAKE_MATCH_2}${CMAKE_MATCH_3}")
+    set(name "${CMAKE_MATCH_2}")
     string(FIND "${source}" "${CMAKE_MATCH_0}" at)
     string(LENGTH "${CMAKE_MATCH_0}" length)
     math(EXPR after "${at} + ${length}")
@@ -183,9 +184,10 @@ foreach(table IN LISTS TABLES)
   endwhile()
 endforeach()
 
-# with_arguments(<variable> <rendered text> <arguments...>): the text with each conversion
-# marker replaced by the next argument, in italics within the bold text; "-" drops it.
-function(with_arguments variable text)
+# with_arguments(<variable> <rendered text> <font> <arguments...>): the text with each
+# conversion marker replaced by the next argument, in the font (italics within the bold text
+# of a message, or none).
+function(with_arguments variable text font)
   set(arguments ${ARGN})
   set(result "")
   while(TRUE)
@@ -202,8 +204,10 @@ function(with_arguments variable text)
     math(EXPR rest "${at} + 1")
     string(SUBSTRING "${text}" ${rest} -1 text)
     string(APPEND result "${before}")
-    if(NOT argument STREQUAL "-")
+    if(font STREQUAL "italic")
       string(APPEND result "\\fI${argument}\\fB")
+    else()
+      string(APPEND result "${argument}")
     endif()
   endwhile()
   if(arguments)
@@ -263,16 +267,18 @@ while(NOT template STREQUAL "")
     list(APPEND shown ${word})
   endforeach()
   if(directive STREQUAL "verbatim")
-    string(REGEX REPLACE "\n$" "" text "${text_${name}_0}")
+    with_arguments(text "${text_${name}_0}" plain ${arguments})
+    string(REGEX REPLACE "^\n" "" text "${text}")
+    string(REGEX REPLACE "\n$" "" text "${text}")
     string(APPEND page "${text}\n")
   elseif(directive STREQUAL "message")
-    with_arguments(text "${text_${name}_0}" ${arguments})
+    with_arguments(text "${text_${name}_0}" italic ${arguments})
     message_line(text "${text}")
     string(APPEND page ".TP\n${text}")
     if(text_${name}_count EQUAL 2)
       # The Japanese text where the output device has its characters (not -Tascii, as man
       # uses in the C locale, where it is left out instead of warned about).
-      with_arguments(text "${text_${name}_1}" ${arguments})
+      with_arguments(text "${text_${name}_1}" italic ${arguments})
       message_line(text "${text}")
       # Lines of it are left unadjusted: they break between characters, with no blanks to widen.
       string(APPEND page ".if c\\[u3042] \\{\\\n.na\n${text}.br\n.ad\n.\\}\n")

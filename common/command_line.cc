@@ -80,4 +80,10 @@ AddressCheck check_address(std::int32_t value) {
   return value >= ADDRESS_LIMIT ? ADDRESS_ABOVE_LIMIT : ADDRESS_TAKEN;
 }
 
+bool select_language(Language& language, char letter) {
+  if (letter != 'A' && letter != 'N') return false;
+  language.romanized = letter == 'A';
+  return true;
+}
+
 }  // namespace toolset

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "message.h"
+
 namespace toolset {
 
 // The text as a hexadecimal number. Every byte that is not 0-9, a-f or A-F counts as a zero
@@ -19,6 +21,10 @@ bool is_option_letter(int character);
 // The value of an option letter that ends its argument: the next argument when it is not the
 // last one and does not begin with "-"; nullptr when the value is missing.
 const char* detached_option_value(int argc, char* const argv[], int index);
+
+// Acts on a letter of the language: A selects romanized messages, N Japanese ones. Returns
+// whether it was one.
+bool select_language(Language& language, char letter);
 
 // The store of the extension that -k sets: at most 99 characters.
 constexpr std::size_t OUTPUT_EXTENSION_SIZE = 100;

@@ -1,12 +1,14 @@
-// The message pairs of common_messages.def.
+// The texts of common_messages.def.
 #pragma once
 
-#include "language.h"
+#include "message.h"
 
 namespace toolset {
 
-#define MESSAGE(name, romanized, japanese) extern const MessagePair name;
+#define MESSAGE TOOLSET_MESSAGE
+#define TEXT TOOLSET_TEXT
 #include "common_messages_texts.inc"
 #undef MESSAGE
+#undef TEXT
 
 }  // namespace toolset

@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "command_line.h"
 #include "common_messages.h"
 #include "console.h"
 #include "expected_texts.h"
-#include "message_language.h"
 #include "testing_support.h"
 
 namespace {
@@ -14,8 +14,16 @@ using namespace toolset;
 
 const std::string SAMPLE_UTF8 = "-s の開始番地指定値が0より小さい。";
 const std::string SAMPLE_SHIFT_JIS = sjis(SAMPLE_UTF8);
-const MessagePair sample = {"-s wrong. start adress < 0.", SAMPLE_SHIFT_JIS.c_str(), SAMPLE_UTF8.c_str()};
+const Message<> SAMPLE = {
+    "-s wrong. start adress < 0.", SAMPLE_SHIFT_JIS.c_str(), SAMPLE_UTF8.c_str(), Ending::LINE_FEED_AND_BELL};
+const Message<const char*> NOT_AN_OPTION = {"Invalid option '%.5s'", "", "", Ending::LINE_FEED_AND_BELL};
+const Text<const char*> SORN_ERROR = {"Error: file can't open[%s]", Ending::BELL_AND_LINE_FEED};
+const Text<> BELL_ALONE = {"", Ending::BELL};
+const Text<char> LETTER = {"Invalid option '-%c'", Ending::NONE};
 const ToolIdentity quilmore = {"quilmore", "1.1"};
+
+constexpr Language ROMANIZED = language_by_default(true);
+constexpr Language JAPANESE = language_by_default(false);
 
 class ConsoleOutputTest : public ::testing::Test {
  protected:
@@ -25,30 +33,42 @@ class ConsoleOutputTest : public ::testing::Test {
   CapturedConsole console_;
 };
 
-TEST_F(ConsoleOutputTest, ErrorPrintersEndWithOneLineFeedAndABellOnStandardError) {
-  MessageLanguage language(ROMANIZED_BY_DEFAULT);
-  print_error(sample);
-  print_error_arg({"Invalid option '%.5s'", "", ""}, "prog.hex");
-  EXPECT_EQ(err(), "-s wrong. start adress < 0.\r\n\aInvalid option 'prog.'\r\n\a");
+TEST_F(ConsoleOutputTest, EachEndingIsWrittenAfterTheTextOneWay) {
+  print(STANDARD_ERROR, ROMANIZED, SAMPLE);
+  print(STANDARD_ERROR, ROMANIZED, NOT_AN_OPTION, "prog.hex");
+  print(STANDARD_ERROR, SORN_ERROR, "a.asm");
+  print(STANDARD_ERROR, LETTER, 'x');
+  print(STANDARD_ERROR, BELL_ALONE);
+  EXPECT_EQ(err(),
+      "-s wrong. start adress < 0.\r\n\aInvalid option 'prog.'\r\n\aError: file can't open[a.asm]\a\r\n"
+      "Invalid option '-x'\a");
   EXPECT_EQ(out(), "");
 }
 
-TEST_F(ConsoleOutputTest, PairsAreResolvedWithTheSwitchAtTheMomentOfPrinting) {
-  MessageLanguage language(ROMANIZED_BY_DEFAULT);
-  language.select('N');
-  print_error(sample);
+TEST_F(ConsoleOutputTest, PairsAreResolvedWithTheLanguageTheyAreGiven) {
+  print(STANDARD_ERROR, JAPANESE, SAMPLE);
   // A file is no terminal: the Japanese text goes in Shift-JIS.
   EXPECT_EQ(err(), SAMPLE_SHIFT_JIS + "\r\n\a");
 }
 
+TEST_F(ConsoleOutputTest, ATextWithoutArgumentsIsWrittenAsItStands) {
+  print(STANDARD_OUTPUT, Text<>{"100%% and %s\n", Ending::NONE});
+  EXPECT_EQ(out(), "100%% and %s\r\n");
+}
+
+TEST_F(ConsoleOutputTest, ARefusalIsPrintedOnStandardErrorOnlyWhenThereIsOne) {
+  print_refusal(ROMANIZED, Refusal{});
+  print_refusal(ROMANIZED, Said<const char*>{&NOT_AN_OPTION, {"prog.hex"}});
+  print_refusal(JAPANESE, Said<>{&SAMPLE, {}});
+  EXPECT_EQ(err(), "Invalid option 'prog.'\r\n\a" + SAMPLE_SHIFT_JIS + "\r\n\a");
+}
+
 TEST_F(ConsoleOutputTest, LanguageHelpLinesMarkTheBuildDefault) {
   std::string expected;
-  for (int build_default : {JAPANESE_BY_DEFAULT, ROMANIZED_BY_DEFAULT}) {
-    for (int romanized : {1, 0}) {
-      MessageLanguage language(build_default);
-      language.select(romanized ? 'A' : 'N');
-      print_language_help();
-      expected += crlf(sjis(language_help_lines(build_default != 0, romanized != 0)));
+  for (bool romanized_default : {false, true}) {
+    for (bool romanized : {true, false}) {
+      print_language_help(Language{romanized, romanized_default});
+      expected += crlf(sjis(language_help_lines(romanized_default, romanized)));
     }
   }
   EXPECT_EQ(out(), expected);
@@ -56,31 +76,34 @@ TEST_F(ConsoleOutputTest, LanguageHelpLinesMarkTheBuildDefault) {
 
 TEST_F(ConsoleOutputTest, VersionBannerIsOneLineAfterAnEmptyLine) {
   print_version_banner(quilmore);
-  EXPECT_EQ(out(), crlf(version_banner("quilmore")));
+  EXPECT_EQ(out(), crlf(::version_banner("quilmore")));
 }
 
 TEST_F(ConsoleOutputTest, WorkBannerIsTwoLinesOnStandardError) {
   print_work_banner({"fennawick", "1.0"});
-  EXPECT_EQ(err(), crlf(work_banner("fennawick")));
+  EXPECT_EQ(err(), crlf(::work_banner("fennawick")));
   EXPECT_EQ(out(), "");
 }
 
 TEST(SelectLanguage, OnlyAAndNSwitch) {
-  MessageLanguage language(JAPANESE_BY_DEFAULT);
-  EXPECT_EQ(select_language('A'), 0);
-  EXPECT_EQ(romanized_messages, 1);
+  Language language = JAPANESE;
+  EXPECT_TRUE(select_language(language, 'A'));
+  EXPECT_TRUE(language.romanized);
   for (char other : {'a', 'n', 'x', '\0', 's'}) {
-    EXPECT_EQ(select_language(other), -1);
-    EXPECT_EQ(romanized_messages, 1);
+    EXPECT_FALSE(select_language(language, other));
+    EXPECT_TRUE(language.romanized);
   }
-  EXPECT_EQ(select_language('N'), 0);
-  EXPECT_EQ(romanized_messages, 0);
+  EXPECT_TRUE(select_language(language, 'N'));
+  EXPECT_FALSE(language.romanized);
+  EXPECT_FALSE(language.romanized_by_default) << "the build's default stays";
 }
 
 TEST(CommonMessages, EveryJapaneseTextComesInShiftJisAndInUtf8) {
 #define MESSAGE(pair, ...) expect_message_pair(#pair, pair.romanized, pair.japanese, pair.japanese_utf8);
+#define TEXT(...)
 #include "common_messages_texts.inc"
 #undef MESSAGE
+#undef TEXT
 }
 
 }  // namespace

@@ -1,26 +1,19 @@
 // The output step of quilmore and fennawick, from the creation of the output file to the
-// report of its name. The step is the same for both; each tool passes its own messages and
-// writes its own bytes and report lines between the calls.
+// report of its name. The step is the same for both; each tool writes its own bytes and report
+// lines between the calls, and its own message when a write fails.
 #pragma once
 
-#include "console.h"
 #include "console_output.h"
-#include "language.h"
+#include "message.h"
 #include "system_io.h"
 
 namespace toolset {
-
-// A message that a tool gives for a failure of its output, with the stream it goes to. Its
-// %s is the output name.
-struct StepMessage {
-  ConsoleStream stream;
-  const MessagePair& text;
-};
 
 // The output file from its creation to the report of its name.
 struct OutputStep {
   OutputFile file;
   const char* name;
+  Language language;  // of the messages the step writes
 };
 
 // Creates the output (output_file_create). A failure is reported on standard error with the
@@ -29,18 +22,18 @@ struct OutputStep {
 // file or pipe, standard error gets no text from then on; when it is standard output's, what
 // the tool reports on standard output goes to standard error (or nowhere, standard error being
 // the file too). Then the work banner is written: 0.
-int start_output(OutputStep* step, const char* name, const char* input_name, const MessagePair& cannot_open,
-    const ToolIdentity& tool);
+int start_output(OutputStep& step, const char* name, const char* input_name, const Language& language,
+    const Message<const char*>& cannot_open, const ToolIdentity& tool);
 
 // Writes length bytes into the output: 0. When not all of them reach it (always for a
-// negative length), the output is abandoned (output_file_abandon) and the failure reported:
-// -1, and the step is over.
-int write_output_bytes(OutputStep* step, const void* bytes, long length, const StepMessage& failure);
+// negative length), the output is abandoned (output_file_abandon), the step is over and the
+// tool reports the failure: -1.
+int write_output_bytes(OutputStep& step, const void* bytes, long length);
 
-// Completes the written output (output_file_finish); a failure the system reports only then
-// means the data did not reach the file, and is reported as a failed write: -1. Otherwise the
-// file is made readable and writable (a failure is reported on standard output and changes
-// nothing else; a device is left alone) and its name is reported on standard output: 0.
-int complete_output(OutputStep* step, const StepMessage& failure);
+// Completes the written output (output_file_finish): a failure the system reports only then
+// means the data did not reach the file, and the tool reports it as a failed write: -1.
+// Otherwise the name is reported on standard output, after the message of a file that could
+// not be made readable and writable: 0.
+int complete_output(OutputStep& step);
 
 }  // namespace toolset

@@ -12,7 +12,6 @@
 #include "fennawick.h"
 #include "fennawick_options.h"
 #include "fuzz_support.h"
-#include "language.h"
 
 using namespace toolset;
 using namespace toolset::fennawick;
@@ -58,7 +57,7 @@ bool output_name_must_be_refused() {
 }
 
 bool values_in_range() {
-  for (const HexOption* option : {&options.org, &options.run, &options.size, &options.jump}) {
+  for (const HexOption* option : {&options.org, &options.run_address, &options.size, &options.jump}) {
     if (option->given && (option->value < 0 || option->value >= VALUE_LIMIT)) return false;
   }
   return options.extension_text == nullptr || std::strlen(options.extension_text) < OUTPUT_EXTENSION_SIZE;
@@ -78,7 +77,7 @@ void check_request(const BloadRequest& request) {
     fail("output name " + std::string(request.output_name) + ", the naming rule gives " + expected);
   }
   check_value(options.org, request.org, DEFAULT_ADDRESS, "o");
-  check_value(options.run, request.run_address, DEFAULT_ADDRESS, "r");
+  check_value(options.run_address, request.run_address, DEFAULT_ADDRESS, "r");
   check_value(options.size, request.load_size, 0, "s");
   check_value(options.jump, request.jump_target, 0, "j");
   check(request.load_size_given == options.size.given && request.jump_given == options.jump.given &&
@@ -90,17 +89,18 @@ void check_request(const BloadRequest& request) {
 // only an output name that does not fit may have been the reason.
 void check_refusal(ArgumentVector& arguments) {
   options = FennawickOptions();
-  if (take_file_names(options, arguments.count(), arguments.values()) != 0 || options.input_name == nullptr ||
-      scan_options(options, arguments.count(), arguments.values()) != 0 || !values_in_range()) {
+  Language language = language_by_default(true);
+  if (!take_file_names(options, arguments.count(), arguments.values()) || options.input_name == nullptr ||
+      is_refused(scan_options(options, language, arguments.count(), arguments.values())) || !values_in_range()) {
     return;
   }
   if (!output_name_must_be_refused()) fail("a sound command line was refused; output name " + expected_output_name());
 }
 
-void check_run(ArgumentVector& arguments, int build_default) {
-  start_language(build_default);
+void check_run(ArgumentVector& arguments, bool romanized_by_default) {
+  Language language = language_by_default(romanized_by_default);
   BloadRequest request;
-  int status = request_from_command_line(options, arguments.count(), arguments.values(), request);
+  int status = request_from_command_line(options, language, arguments.count(), arguments.values(), request);
   console_finish();
   if (arguments.count() == 1) {
     if (status != STATUS_HELP_SHOWN) fail("no argument, yet status " + std::to_string(status));
@@ -118,7 +118,7 @@ void check_run(ArgumentVector& arguments, int build_default) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   ArgumentVector arguments("fennawick", data, size);
-  check_run(arguments, 0);
-  check_run(arguments, 1);
+  check_run(arguments, false);
+  check_run(arguments, true);
   return 0;
 }

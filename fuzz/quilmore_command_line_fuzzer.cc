@@ -9,7 +9,6 @@
 #include "command_line.h"
 #include "console.h"
 #include "fuzz_support.h"
-#include "language.h"
 #include "quilmore.h"
 #include "quilmore_options.h"
 
@@ -23,13 +22,13 @@ QuilmoreOptions options;  // as the command line leaves them; large, so kept out
 // The settling of the name that the scan left, checked against the naming rule. A name is
 // refused when it does not fit the buffer before or after its new extension; an empty input
 // name stays empty (a run reaches this step only after reading the input, so never with one).
-void check_output_name(const char* input_name) {
+void check_output_name(const Language& language, const char* input_name) {
   check(std::strlen(options.output_name) < OUTPUT_NAME_SIZE &&
             std::strlen(options.output_extension) < OUTPUT_EXTENSION_SIZE,
       "a text of the scan is not terminated inside its buffer");
   const std::string given = options.output_name;
   const std::string extension = options.output_extension;
-  const char* name = output_name_for(options, input_name);
+  const char* name = output_name_for(options, language, input_name);
   if (!given.empty() && extension.empty()) {
     check(name != nullptr && given == name, "the -o name did not stay as given");
     return;
@@ -44,9 +43,9 @@ void check_output_name(const char* input_name) {
   if (expected != name) fail("output name " + std::string(name) + ", the naming rule gives " + expected);
 }
 
-void check_run(ArgumentVector& arguments, int build_default) {
-  start_language(build_default);
-  int status = take_command_line(options, arguments.count(), arguments.values());
+void check_run(ArgumentVector& arguments, bool romanized_by_default) {
+  Language language = language_by_default(romanized_by_default);
+  int status = take_command_line(options, language, arguments.count(), arguments.values());
   console_finish();
   int last = arguments.count() - 1;
   bool names_no_input = last == 0 || arguments.text(last)[0] == '-';
@@ -56,14 +55,14 @@ void check_run(ArgumentVector& arguments, int build_default) {
   }
   if (status == STATUS_FAILED) return;
   if (status != 0) fail("status " + std::to_string(status) + " for a command line that names an input file");
-  check_output_name(arguments.values()[last]);
+  check_output_name(language, arguments.values()[last]);
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   ArgumentVector arguments("quilmore", data, size);
-  check_run(arguments, 0);
-  check_run(arguments, 1);
+  check_run(arguments, false);
+  check_run(arguments, true);
   return 0;
 }

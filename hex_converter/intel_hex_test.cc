@@ -5,7 +5,6 @@
 #include <random>
 #include <string>
 
-#include "message_language.h"
 #include "quilmore.h"
 #include "testing_support.h"
 
@@ -23,7 +22,7 @@ class IntelHexTest : public ::testing::Test {
   // Reads the file as the converter does, reporting a failure; the bounds land in lowest_ and
   // highest_, the line of a fault in fault_line_.
   int read_named(const std::string& name) {
-    HexReading reading = read_hex_input(name.c_str(), hex_input_, memory_image_);
+    HexReading reading = read_hex_input(name.c_str(), language_, hex_input_, memory_image_);
     lowest_ = static_cast<std::int32_t>(reading.lowest_address);
     highest_ = static_cast<std::int32_t>(reading.highest_address);
     fault_line_ = reading.fault_line;
@@ -44,7 +43,7 @@ class IntelHexTest : public ::testing::Test {
     }
     return true;
   }
-  MessageLanguage language_{ROMANIZED_BY_DEFAULT};
+  Language language_ = language_by_default(true);
   TemporaryFolder folder_;
   CapturedConsole console_;
   TextInput hex_input_;
@@ -183,7 +182,7 @@ class RecordErrors : public IntelHexTest, public ::testing::WithParamInterface<E
 TEST_P(RecordErrors, GiveTheirResultAndMessageInBothLanguages) {
   const ErrorCase& c = GetParam();
   EXPECT_EQ(read(c.text), c.result);
-  language_.select('N');
+  language_.romanized = false;
   EXPECT_EQ(read(c.text), c.result);
   EXPECT_EQ(err(), crlf(c.romanized) + crlf(sjis(c.japanese)));
 }
@@ -205,7 +204,7 @@ INSTANTIATE_TEST_SUITE_P(OneLineInputs, RecordErrors, ::testing::ValuesIn(error_
 TEST_F(IntelHexTest, AFileThatCannotBeOpenedIsNamedAndGivesNoBoundsNorLine) {
   std::string missing = folder_.file("missing.hex");
   EXPECT_EQ(read_named(missing), HEX_CANNOT_OPEN);
-  language_.select('N');
+  language_.romanized = false;
   EXPECT_EQ(read_named(folder_.path()), HEX_CANNOT_OPEN) << "a directory";
   EXPECT_EQ(lowest_, 0xFFFF);
   EXPECT_EQ(highest_, 0);
@@ -218,7 +217,7 @@ TEST_F(IntelHexTest, AFailedReadIsAnErrorNotAnEarlyEnd) {
   // Reading this process's memory from address 0 fails at once.
   EXPECT_EQ(read_named("/proc/self/mem"), HEX_CANNOT_READ);
   EXPECT_EQ(fault_line_, 1u) << "the line that could not be read";
-  language_.select('N');
+  language_.romanized = false;
   EXPECT_EQ(read_named("/proc/self/mem"), HEX_CANNOT_READ);
   EXPECT_EQ(
       err(), crlf("file cannot read[/proc/self/mem]\n") + crlf(sjis("ファイルが読み込めません。[/proc/self/mem]\n")));

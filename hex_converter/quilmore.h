@@ -2,6 +2,7 @@
 #pragma once
 
 #include "intel_hex.h"
+#include "message.h"
 #include "output_step.h"
 #include "quilmore_options.h"
 #include "text_input.h"
@@ -18,31 +19,32 @@ constexpr int STATUS_SHORT_WRITE = 8;  // the image did not reach the output fil
 // input's buffer, the image, the output's paths): the program's entry keeps one in static
 // storage and hands it down.
 struct QuilmoreRun {
+  Language language;         // of every message; the build's default until the command line changes it
   QuilmoreOptions options;   // what the command line asks for
   TextInput hex_input;       // the HEX file while it is read
   MemoryImage memory_image;  // target memory as the HEX file fills it; 00H where it puts nothing
   OutputStep output;         // the image's file from its creation to its report
 };
 
-// The help screen, in the language in force, on standard output.
-void print_usage();
+// The help screen, in the language, on standard output.
+void print_usage(const Language& language);
 
 // The command line's part of a run: the help screen when the last argument names no input file,
-// else the option scan into the options. Returns 0 when the last argument names the file to
-// convert, else the exit status, the help screen or the message written.
-int take_command_line(QuilmoreOptions& options, int argc, char* argv[]);
+// else the option scan into the options and the language, and the message of what it refuses.
+// Returns 0 when the last argument names the file to convert, else the exit status, the help
+// screen or the message written.
+int take_command_line(QuilmoreOptions& options, Language& language, int argc, char* argv[]);
 
 // Reads the input file into the image (read_intel_hex) and reports a fault on standard error,
-// naming the file, in the language in force. Returns the reading.
-HexReading read_hex_input(const char* name, TextInput& hex_input, MemoryImage& memory_image);
+// naming the file, in the language. Returns the reading.
+HexReading read_hex_input(const char* name, const Language& language, TextInput& hex_input, MemoryImage& memory_image);
 
 // Settles the output name in the options for the input (settle_output_name): the -o name as
 // given, the input name with a new extension, or the -o name with the -k extension. Returns
 // the name, or nullptr after the message when it would not fit its buffer.
-const char* output_name_for(QuilmoreOptions& options, const char* input_name);
+const char* output_name_for(QuilmoreOptions& options, const Language& language, const char* input_name);
 
-// Runs one conversion and returns the exit status. The language switch must hold the build
-// default.
+// Runs one conversion and returns the exit status. The run's language holds the build default.
 int run_quilmore(QuilmoreRun& run, int argc, char* argv[]);
 
 }  // namespace toolset::quilmore

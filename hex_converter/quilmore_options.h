@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "command_line.h"
+#include "message.h"
 
 namespace toolset::quilmore {
 
@@ -23,8 +24,9 @@ struct QuilmoreOptions {
   char output_name[OUTPUT_NAME_SIZE];            // -o; empty unless given
 };
 
-// Scans the arguments between the program name and the last argument into the options. Returns
-// 0, or -1 after writing the message of the first faulty option.
-int scan_options(QuilmoreOptions& options, int argc, char* argv[]);
+// Scans the arguments between the program name and the last argument into the options, and the
+// letters A and N into the language, from left to right. Returns the first faulty option's
+// refusal, for the driver to print in the language the scan had reached; nothing when all pass.
+Refusal scan_options(QuilmoreOptions& options, Language& language, int argc, char* argv[]);
 
 }  // namespace toolset::quilmore

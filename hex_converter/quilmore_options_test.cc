@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "command_line.h"
-#include "message_language.h"
 #include "testing_support.h"
 
 namespace {
@@ -16,13 +15,13 @@ using namespace toolset;
 using namespace toolset::quilmore;
 
 // The option state in one line: each address that was given, the two texts, the language.
-std::string describe_options(const QuilmoreOptions& options) {
+std::string describe_options(const QuilmoreOptions& options, const Language& language) {
   std::ostringstream text;
   text << std::hex << std::uppercase;
   if (options.start_given) text << "s=" << static_cast<std::uint32_t>(options.start_address) << " ";
   if (options.end_given) text << "e=" << static_cast<std::uint32_t>(options.end_address) << " ";
   text << "k=[" << options.output_extension << "] o=[" << options.output_name << "] "
-       << (romanized_messages ? "romanized" : "Japanese");
+       << (language.romanized ? "romanized" : "Japanese");
   return text.str();
 }
 
@@ -39,18 +38,21 @@ void PrintTo(const ScanCase& c, std::ostream* out) {
 
 class ScanOptions : public ::testing::TestWithParam<ScanCase> {
  protected:
-  // Scans the arguments as quilmore's entry does, from fresh options and Japanese messages.
+  // Scans the arguments as quilmore's entry does, from fresh options and Japanese messages, and
+  // prints the refusal as its driver does: 0, or -1 for a refusal.
   int scan(std::vector<std::string> words) {
     words.insert(words.begin(), "quilmore");
     std::vector<char*> argv;
     for (std::string& word : words) argv.push_back(word.data());
     argv.push_back(nullptr);
-    language_.select('N');
+    language_ = language_by_default(false);
     options_ = QuilmoreOptions();
-    return scan_options(options_, static_cast<int>(words.size()), argv.data());
+    Refusal refusal = scan_options(options_, language_, static_cast<int>(words.size()), argv.data());
+    print_refusal(language_, refusal);
+    return is_refused(refusal) ? -1 : 0;
   }
   std::string err() { return console_.err(); }
-  MessageLanguage language_{JAPANESE_BY_DEFAULT};
+  Language language_ = language_by_default(false);
   CapturedConsole console_;
   QuilmoreOptions options_;
 };
@@ -58,7 +60,7 @@ class ScanOptions : public ::testing::TestWithParam<ScanCase> {
 TEST_P(ScanOptions, SetsTheStateOrRefusesTheFirstFaultyOption) {
   const ScanCase& c = GetParam();
   EXPECT_EQ(scan(c.arguments), c.result);
-  EXPECT_EQ(describe_options(options_), c.state);
+  EXPECT_EQ(describe_options(options_, language_), c.state);
   EXPECT_EQ(err(), sjis(c.err));
 }
 

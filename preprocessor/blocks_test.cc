@@ -24,8 +24,10 @@ sorn::BlockState blocks;
 
 // A warning as the driver writes it.
 std::string warning_text(Warning warning, std::uint32_t line_number) {
+  const sorn::text::WarningText* message = sorn::text::warning_text(warning);
+  if (message == nullptr) return "";
   char text[100];
-  std::snprintf(text, sizeof text, sorn::text::warning_text(warning), static_cast<unsigned long long>(line_number));
+  std::snprintf(text, sizeof text, message->text, static_cast<unsigned long long>(line_number));
   return text;
 }
 

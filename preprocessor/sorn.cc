@@ -13,8 +13,6 @@
 namespace sorn {
 namespace {
 
-const char BELL = 7;
-
 // Whether the switch (without its "-") is the mode word, in any mix of capitals.
 bool is_mode_word(const char* word, const char* mode) {
   for (; *word != '\0' && *mode != '\0'; ++word, ++mode) {
@@ -24,15 +22,15 @@ bool is_mode_word(const char* word, const char* mode) {
   return *word == '\0' && *mode == '\0';
 }
 
-int show_usage(void) {
-  console_write(STANDARD_OUTPUT, text::HELP_SCREEN);
+int show_usage() {
+  toolset::print(STANDARD_OUTPUT, text::help_screen);
   return -1;
 }
 
 void give_warnings(const Decision& decision, std::uint64_t line_number) {
   for (Warning warning : decision.warnings) {
-    if (warning != Warning::NONE) {
-      console_print(STANDARD_ERROR, text::warning_text(warning), static_cast<unsigned long long>(line_number));
+    if (const text::WarningText* message = text::warning_text(warning)) {
+      toolset::print(STANDARD_ERROR, *message, static_cast<unsigned long long>(line_number));
     }
   }
 }
@@ -40,7 +38,7 @@ void give_warnings(const Decision& decision, std::uint64_t line_number) {
 // Writes a piece as the processor decided, with its warnings in their place.
 void write_piece(std::string_view piece, const Decision& decision, std::uint64_t line_number) {
   if (!decision.warnings_follow_line) give_warnings(decision, line_number);
-  if (decision.fate == Fate::COMMENTED) console_write(STANDARD_OUTPUT, text::COMMENT_PREFIX);
+  if (decision.fate == Fate::COMMENTED) toolset::print(STANDARD_OUTPUT, text::comment_prefix);
   if (decision.fate != Fate::LEFT_OUT) console_write_outside(STANDARD_OUTPUT, piece);
   if (decision.warnings_follow_line) give_warnings(decision, line_number);
 }
@@ -95,31 +93,31 @@ int run_sorn(SornRun& run, int argc, char* argv[]) {
 
   TextInput& source = run.source;
   if (text_input_open(&source, file_name) != 0) {
-    console_print(STANDARD_ERROR, text::CANNOT_OPEN, file_name, BELL);
+    toolset::print(STANDARD_ERROR, text::cannot_open, file_name);
     return -1;
   }
   // Writing into the source while reading it would read the output again, without end.
   if (system_same_storage(source.handle, STANDARD_OUTPUT_HANDLE)) {
     text_input_close(&source);
-    console_print(STANDARD_ERROR, text::OUTPUT_IS_INPUT, file_name, BELL);
+    toolset::print(STANDARD_ERROR, text::output_is_input, file_name);
     return -1;
   }
-  console_write(STANDARD_OUTPUT, basic_target ? text::BASIC_EQU_LINES : text::CPM_EQU_LINES);
+  toolset::print(STANDARD_OUTPUT, basic_target ? text::basic_equ_lines : text::cpm_equ_lines);
   std::uint64_t last_line = process_source(run, basic_target);
   text_input_close(&source);
   if (source.failed) {
-    console_print(STANDARD_ERROR, text::CANNOT_READ, file_name, BELL);
+    toolset::print(STANDARD_ERROR, text::cannot_read, file_name);
     return -1;
   }
   if (run.blocks.block_depth != 0) {
-    console_print(STANDARD_ERROR, text::SOURCE_END_IN_BLOCK, static_cast<unsigned long long>(last_line));
+    toolset::print(STANDARD_ERROR, text::source_end_in_block, static_cast<unsigned long long>(last_line));
   }
   return 0;
 }
 
 int finish_sorn(int status) {
   if (console_finish() == 0) return status;
-  console_print(STANDARD_ERROR, text::CANNOT_WRITE, BELL);
+  toolset::print(STANDARD_ERROR, text::cannot_write);
   console_finish();
   return -1;
 }
