@@ -5,6 +5,11 @@
 # form left out, and each is run on the sources of bench/sorn.sh (40 MB) and on one of about 30 KB,
 # as users have: times in one hyperfine run, and instruction counts (valgrind, when installed),
 # which do not depend on the load of the machine. Usage: bench/line_feeds.sh [build folder]
+#
+# Measured when the faster forms were made: translation in blocks makes a run on 40 MB of
+# assembler a fifth shorter (a third fewer instructions, as on a source of 30 KB), and taking
+# pieces apart in blocks one on 40 MB of empty lines (a quarter fewer instructions; on ordinary
+# assembler it gains nothing measurable).
 set -eu
 tool=sorn
 . "$(dirname "$0")/common.sh"

@@ -1,15 +1,8 @@
-// Console text streams. Both are text streams: every line feed written reaches the console,
-// a pipe or a redirected file as a carriage return and a line feed. A terminal gets whole
-// lines, each in one write, so that the lines of programs run side by side (make -j) do not
-// mix; so does standard error wherever it leads. Text held for a line goes out when the line
-// ends, before any text for the other stream, and at the end of the run (console_finish), so
-// the two streams' text keeps its order. Standard output going to a file or a pipe is gathered
-// in one buffer that goes out when full and at the end of the run.
-//
-// Text is of two kinds: the program's own (messages, formats) and text from outside (file
-// names, option letters, source lines). Both reach pipes and files as the bytes they are; only
-// a Windows console, which is written in UTF-16, reads the first as UTF-8 and the second in
-// the ANSI code page.
+// Console text streams: every line feed reaches a terminal, a pipe or a file as CR LF. Terminals,
+// and standard error wherever it leads, get whole lines, one write each, and the two streams
+// keep their order; standard output to a file or a pipe goes out when its buffer is full and at
+// console_finish. The program's own text and text from outside (names, source lines) pass as
+// bytes; only a Windows console reads the first as UTF-8 and the second in the ANSI code page.
 #pragma once
 
 #include <cstdarg>

@@ -1,11 +1,8 @@
 // Finding and translating line feeds. Each operation has a plain form, which every build has,
 // and, where the processor offers a faster way, a form that takes many bytes at once; the tests
 // and the fuzzers hold the faster form to the plain one. Callers use the form that chooses.
-// bench/line_feeds.sh shows what each faster form buys a whole run of sorn, and each is kept
-// only as long as it pays: translation in blocks makes a run on 40 MB of assembler a fifth
-// shorter (a third fewer instructions, as on a source of 30 KB), and taking pieces apart in
-// blocks one on 40 MB of empty lines (a quarter fewer instructions; on ordinary assembler it
-// gains nothing measurable). Without a form's macro below, the build takes the plain form.
+// Each faster form is kept only as long as bench/line_feeds.sh shows that it pays. Without a
+// form's macro below, the build takes the plain form.
 #pragma once
 
 #include <cstddef>

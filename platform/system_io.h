@@ -10,23 +10,18 @@ constexpr int STANDARD_OUTPUT_HANDLE = 1;
 constexpr int STANDARD_ERROR_HANDLE = 2;
 
 // Readies the process before anything else runs. A standard handle the program was started
-// without keeps its place as a handle that cannot carry its stream (the null device, opened
-// the other way round), so that no file the program opens takes that place and receives
-// console text; a write to it fails as it would have failed, and a name that leads to it
-// (/dev/stdout, /dev/fd/1, /proc/self/fd/1) opens nothing. A write beyond the file-size limit
-// fails like any other failed write instead of ending the process.
+// without gets a stand-in that no file the program opens can replace; writing to it fails, and
+// a name that leads to it (/dev/stdout, /dev/fd/1, /proc/self/fd/1) opens nothing. A write past
+// the file-size limit fails instead of ending the process.
 void system_prepare_process();
 
 // For programs whose product is a file and whose console only reports: a write to a pipe that
 // nobody reads any more fails like any other failed write instead of ending the process.
 void system_ignore_broken_pipes();
 
-// Replaces the arguments main received by the program's own. Elsewhere they stay as they are.
-// On Windows they are read again from the UTF-16 command line, split as the C run-time split
-// them, and each character is converted to the ANSI code page (that of the names) only when it
-// converts exactly, never to a look-alike: a character the code page lacks becomes "?". No
-// character of a Windows file name is "?", so a name that holds one opens no file, neither
-// for reading nor for writing, and messages show the name with the "?".
+// On Windows, replaces the arguments by the UTF-16 command line converted exactly to the ANSI
+// code page: a character the code page lacks becomes "?", which opens no file, so that no
+// look-alike name is ever read or written. Elsewhere the arguments stay as they are.
 void system_take_arguments(int* argc, char*** argv);
 
 // Whether the two handles lead to the same stored file or the same pipe. Never for a
@@ -36,11 +31,8 @@ bool system_same_storage(int handle, int other_handle);
 // Whether the handle is a terminal (console) rather than a file or a pipe.
 bool system_is_terminal(int handle);
 
-// Whether the user's terminals show UTF-8. On POSIX systems, unless the locale that the
-// environment names for LC_CTYPE (the first non-empty of LC_ALL, LC_CTYPE and LANG) names
-// another character set (locale_name_shows_utf8); terminals are UTF-8 today, also where the
-// locale is C or POSIX or none is set. On Windows always: a console is written in UTF-16,
-// converted from UTF-8 (system_write_terminal).
+// Whether the user's terminals show UTF-8: unless the locale of LC_CTYPE names another
+// character set (locale_name_shows_utf8); on Windows always, a console being written in UTF-16.
 bool system_terminal_shows_utf8(void);
 
 // Whether a terminal in the locale so named shows UTF-8: its name names no character set
@@ -48,10 +40,9 @@ bool system_terminal_shows_utf8(void);
 // after the dot and before any "@".
 bool locale_name_shows_utf8(const char* name);
 
-// Whether the byte begins a double-byte character in the encoding of file names, so that a scan
-// of a name steps over the byte after it. On Windows names come in the ANSI code page, whose
-// second bytes may be 5CH, the backslash (in Shift-JIS: 表, ソ, 能, 十, 予...); elsewhere never,
-// names being UTF-8, in which no byte of a character above ASCII stands for "/", "\" or ".".
+// Whether the byte begins a double-byte character in the encoding of file names, whose second
+// byte a scan of the name must step over: on Windows, in the ANSI code page, a second byte may
+// be 5CH, the backslash (Shift-JIS 表, ソ, 能...); never in the UTF-8 names of other systems.
 bool system_is_lead_byte(unsigned char byte);
 
 // Where a text written to a terminal comes from, which tells its encoding where the system
@@ -119,16 +110,11 @@ enum OutputRoute {
                                    // copied over the file itself once the whole of it is known to fit
 };
 
-// An output file being written. A file on disk, new or not, is written under a temporary name
-// in its folder and renamed over its name only when it is complete, so that a failed run leaves
-// the file as it was (or none where there was none) and runs side by side each leave a whole
-// file. The file the program has just read is flushed to the disk before the rename and its
-// folder after it. A file that exists keeps its owner, group and permission bits, and on POSIX
-// systems its access control list and user.* extended attributes; where only the superuser could
-// give a new file that owner or group, or where the file is a mount point of its own, the
-// complete new contents are copied over the file instead. An output that is a device, a pipe or
-// the file or pipe of standard output or standard error is written where it stands, through
-// that handle for a standard stream, never opened again and emptied.
+// An output file being written. A file on disk is written under a temporary name in its folder
+// and renamed over its name when complete (the input flushed to the disk before and after), with
+// the identity of the file it replaces; where no new file may take that identity, the complete
+// contents are copied over the file instead. Devices, pipes and standard streams are written
+// where they stand. README.md ("Writing the output") tells every promise.
 struct OutputFile {
   int handle;  // what the bytes are written to
   OutputRoute route;
