@@ -583,8 +583,7 @@ TEST(RootFolder, AFileInTheRootIsReplacedAndTheRootFlushedAfterTheRename) {
   if (geteuid() != 0) GTEST_SKIP() << "only the superuser may chroot";
   for (const ToolRun& c : RUNS_IN_PLACE) {
     TemporaryFolder root, trace_folder;
-    std::filesystem::copy_file(program_path(c.program), root.file(c.program));
-    chmod(root.file(c.program).c_str(), 0755);
+    copy_program(c.program, root.path());
     write_file(root.file("prog.bin"), c.input);
     RunResult help = run_command({"chroot", root.path(), "/" + std::string(c.program)});
     if (help.status != 1)
