@@ -393,9 +393,10 @@ static void open_channel(int ends[2], bool terminal) {
   tcsetattr(ends[1], TCSANOW, &settings);
 }
 
-// A file opened as a shell opens it for > (or >> when appended to).
-static int open_redirection(const std::string& path, bool append) {
-  int handle = open(path.c_str(), O_WRONLY | O_CREAT | (append ? O_APPEND : O_TRUNC), 0644);
+// A file opened as a shell opens it for > (or >> when appended to, < when read only).
+static int open_redirection(const std::string& path, bool append, bool read_only) {
+  int flags = read_only ? O_RDONLY : O_WRONLY | O_CREAT | (append ? O_APPEND : O_TRUNC);
+  int handle = open(path.c_str(), flags, 0644);
   if (handle < 0) throw std::runtime_error("cannot open " + path);
   return handle;
 }
@@ -437,9 +438,11 @@ RunResult run_command(const std::vector<std::string>& words, const RunOptions& o
   if (options.output_pipe_broken) break_pipe(out_pipe);
   if (options.error_pipe_broken) break_pipe(err_pipe);
   int out_target = out_pipe[1];
-  if (!options.output_file.empty()) out_target = open_redirection(options.output_file, options.append_output);
+  if (!options.output_file.empty())
+    out_target = open_redirection(options.output_file, options.append_output, options.output_read_only);
   int err_target = err_pipe[1];
-  if (!options.error_file.empty()) err_target = open_redirection(options.error_file, options.append_error);
+  if (!options.error_file.empty())
+    err_target = open_redirection(options.error_file, options.append_error, options.error_read_only);
   if (options.error_joins_output) err_target = out_target;
   std::vector<std::string> command = words;
   if (options.ordinary_user) {

@@ -227,6 +227,10 @@ struct RunOptions {
   // The outputs are read only once the program has ended, or after half a minute, and the
   // filling is no part of RunResult::err.
   std::function<void(int)> while_error_write_waits;
+  // The output file, the error file: opened for reading only (1<file, 2<file), as a handle that
+  // leads to the file but through which nothing can be written.
+  bool output_read_only = false;
+  bool error_read_only = false;
 };
 
 // The user and group that ordinary_user runs programs as (nobody, nogroup).
