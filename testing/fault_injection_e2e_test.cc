@@ -811,6 +811,8 @@ const std::vector<Protection> PROTECTIONS = {
     // The owner cannot be given to a new file: the file is written in place.
     {"AnotherUsersGroupWritableFile", true, ROOT, USER, 0664, 0755, WRITTEN},
     {"OwnFileInAReadOnlyFolder", true, USER, USER, 0644, 0555, REFUSED_FOR_THE_FOLDER},
+    // A folder its owner may write and enter but not list can only be opened as a place.
+    {"OwnFileInAFolderItMayNotList", true, USER, USER, 0644, 0300, WRITTEN},
     {"AnotherUsersFileForTheSuperuser", false, USER, USER, 0640, 0755, WRITTEN},
     {"ReadOnlyFileForTheSuperuser", false, USER, USER, 0444, 0755, WRITTEN},
     {"SetGroupFileForTheSuperuser", false, USER, USER, 02750, 0755, WRITTEN},
