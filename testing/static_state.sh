@@ -4,7 +4,7 @@
 # compiler puts in .bss or .data; the constants of .rodata and .data.rel.ro do not count, nor the
 # byte that AddressSanitizer adds beside every global to catch it defined twice, nor the pointer
 # to the exception personality routine, DW.ref.__gxx_personality_v0, that the compiler adds
-# to code which may unwind, where it does not reach it through the global offset table). Each
+# beside code with clean-ups to run when an exception passes, as unoptimised code has). Each
 # argument is FILE=MOST: FILE's objects are listed, and the check fails when it holds more than
 # MOST of them. Skips (status 77) when objdump is missing or cannot read the object code (the
 # LLVM bitcode of a clang build with link-time optimisation).
