@@ -390,6 +390,33 @@ TEST(Inputs, AnInputIsReadToItsEndWhateverLengthItStates) {
   EXPECT_EQ(read_file(folder.file("x.bin")), header + command_line);
 }
 
+// The system gives /proc/self/environ as empty however much the environment holds: the size
+// read, not the size stated, is held to 31000 bytes. env -i leaves the program one setting,
+// FILL=x...x, which with its NUL makes the environment that many bytes.
+TEST(Inputs, AnInputStatedAsEmptyIsHeldToTheLargestSizeByWhatWasRead) {
+  if (testing_windows_build()) GTEST_SKIP() << "/proc is Linux's";
+  for (std::size_t size : {31000, 31001, 40000}) {
+    TemporaryFolder folder;
+    const std::string setting = "FILL=" + std::string(size - 6, 'x');
+    RunOptions options;
+    options.directory = folder.path();
+    RunResult result =
+        run_command({"env", "-i", setting, program_path("fennawicka"), "/proc/self/environ", "x.bin"}, options);
+    if (size <= 31000) {
+      EXPECT_EQ(result.out, crlf(report("8100H , Load byte size=7918H  ,Run address=8100H ", "x.bin")));
+      EXPECT_EQ(result.err, crlf(BANNER));
+      EXPECT_EQ(result.status, 0);
+      EXPECT_EQ(
+          folder_contents(folder.path()), (Files{{"x.bin", bload_header(0x8100, 31000, 0x8100) + setting + '\0'}}));
+    } else {
+      EXPECT_EQ(result.out, "") << size;
+      EXPECT_EQ(result.err, crlf("Error: file size too big.[/proc/self/environ]\n")) << size;
+      EXPECT_EQ(result.status, 255) << size;
+      EXPECT_EQ(folder_contents(folder.path()), Files{}) << size;
+    }
+  }
+}
+
 TEST(Inputs, APipeCannotBeMeasured) {
   if (testing_windows_build()) GTEST_SKIP() << "/dev/stdin is the program's own standard input only on POSIX";
   TemporaryFolder folder;

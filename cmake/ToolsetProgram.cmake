@@ -37,9 +37,10 @@ function(toolset_test_code target)
   endif()
 endfunction()
 
-# add_toolset_tests(<name> SOURCES <files...> LIBRARIES <libs...> [PROGRAMS <programs run...>])
+# add_toolset_tests(<name> SOURCES <files...> LIBRARIES <libs...> [PROGRAMS <programs run...>]
+#                   [LABELS <labels of every test...>])
 function(add_toolset_tests name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBRARIES;PROGRAMS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBRARIES;PROGRAMS;LABELS" ${ARGN})
   if(NOT TOOLSET_TESTS)
     return()
   endif()
@@ -62,9 +63,10 @@ function(add_toolset_tests name)
     # Under emulation every start of a test program takes a large part of a second: each test
     # program is one test that runs all its cases, instead of one test per case.
     add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}")
   else()
     # Each case of a parameterised suite is named by the suite's name generator alone, not by its
     # printed value as well: CTest names stay short ASCII identifiers.
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 30 NO_PRETTY_VALUES)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 30 NO_PRETTY_VALUES PROPERTIES LABELS "${ARG_LABELS}")
   endif()
 endfunction()

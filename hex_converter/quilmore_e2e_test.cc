@@ -541,6 +541,33 @@ TEST_F(Quilmore, AStandardStreamThatIsTheOutputIsWrittenThroughAndGetsNoText) {
   }
 }
 
+// A standard stream that leads to the output but was opened for reading (1<file, 2<file) is no
+// way to write it: the output is opened as any file is and gets the image; the stream gets no
+// console text.
+TEST_F(Quilmore, AStandardStreamOpenedForReadingIsNoWayToTheOutput) {
+  if (testing_windows_build()) GTEST_SKIP() << STANDARD_OUTPUT_ON_WINDOWS;
+  const std::string REPORT = report("start=41 , ad_end=43  ,size=0x3 (3)", "img.bin");
+  struct Case {
+    const char* name;
+    bool standard_output;  // standard output is read from img.bin, otherwise standard error is
+    std::string out, err;
+  };
+  write_file(in_folder("text.hex"), intel_hex_record(0x41, "ABC") + INTEL_HEX_END_OF_FILE);
+  for (const Case& c :
+      {Case{"StandardOutput", true, "", WORK_BANNER + REPORT}, Case{"StandardError", false, REPORT, ""}}) {
+    write_file(in_folder("img.bin"), "what it held");
+    RunOptions options;
+    (c.standard_output ? options.output_file : options.error_file) = in_folder("img.bin");
+    options.output_read_only = c.standard_output;
+    options.error_read_only = !c.standard_output;
+    RunResult result = run("quilmorea", {"-o", "img.bin", "text.hex"}, options);
+    EXPECT_EQ(result.out, c.out) << c.name;
+    EXPECT_EQ(result.err, c.err) << c.name;
+    EXPECT_EQ(result.status, 0) << c.name;
+    EXPECT_EQ(read_file(in_folder("img.bin")), "ABC") << c.name;
+  }
+}
+
 // The image goes where standard output stands, between what others write to it before and after.
 TEST_F(Quilmore, AnImageOnStandardOutputLandsBetweenTheWritesAroundIt) {
   if (testing_windows_build()) GTEST_SKIP() << STANDARD_OUTPUT_ON_WINDOWS;

@@ -144,6 +144,9 @@ TEST_P(ConsoleLines, StandardErrorIntoAPipeGoesOutInWholeLines) {
   EXPECT_EQ(output_writes, c.writes_out ? 1 : 0) << describe(run.writes);
 }
 
+// A name of more than a thousand characters, which no file has.
+const std::string LONG_MISSING_NAME = std::string(1400, 'n') + ".hex";
+
 const LinesCase LINES_CASES[] = {
     // Two lines of work banner, written in eight pieces, and the two report lines in four.
     {"QuilmoreaConversion", "quilmorea", {"p.hex"}, true, true, 0},
@@ -159,6 +162,8 @@ const LinesCase LINES_CASES[] = {
     // A failure message, with its bell, just before the end.
     {"SornMissingFile", "sorn", {"missing.asm", "-cpm"}, false, true, 255},
     {"SornWarnings", "sorn", {"s.asm", "-cpm"}, true, true, 0},
+    // A message of more than a thousand bytes, which standard error's buffer holds whole.
+    {"QuilmoreaLongMissingName", "quilmorea", {LONG_MISSING_NAME}, false, true, 255},
 };
 
 INSTANTIATE_TEST_SUITE_P(Programs, ConsoleLines, ::testing::ValuesIn(LINES_CASES), CaseName());

@@ -587,8 +587,7 @@ TEST(RootFolder, AFileInTheRootIsReplacedAndTheRootFlushedAfterTheRename) {
   if (geteuid() != 0) GTEST_SKIP() << "only the superuser may chroot";
   for (const ToolRun& c : RUNS_IN_PLACE) {
     TemporaryFolder root, trace_folder;
-    std::filesystem::copy_file(program_path(c.program), root.file(c.program));
-    chmod(root.file(c.program).c_str(), 0755);
+    copy_program(c.program, root.path());
     write_file(root.file("prog.bin"), c.input);
     RunResult help = run_command({"chroot", root.path(), "/" + std::string(c.program)});
     if (help.status != 1)
@@ -789,6 +788,8 @@ const std::vector<Protection> PROTECTIONS = {
     // The owner cannot be given to a new file: the file is written in place.
     {"AnotherUsersGroupWritableFile", true, ROOT, USER, 0664, 0755, WRITTEN},
     {"OwnFileInAReadOnlyFolder", true, USER, USER, 0644, 0555, REFUSED_FOR_THE_FOLDER},
+    // A folder its owner may write and enter but not list can only be opened as a place.
+    {"OwnFileInAFolderItMayNotList", true, USER, USER, 0644, 0300, WRITTEN},
     {"AnotherUsersFileForTheSuperuser", false, USER, USER, 0640, 0755, WRITTEN},
     {"ReadOnlyFileForTheSuperuser", false, USER, USER, 0444, 0755, WRITTEN},
     {"SetGroupFileForTheSuperuser", false, USER, USER, 02750, 0755, WRITTEN},
@@ -1364,5 +1365,63 @@ TEST(AfterTheRename, NoNameIsLookedUp) {
     }
   }
 }
+
+// ---- The folder flushed after the rename ----
+
+// Whether a trace made with strace -y (each handle shown with its path, as 3</tmp/work>) shows
+// a rename onto prog.bin, then a flush of a handle of the folder.
+bool folder_flushed_after_the_rename(const std::string& trace, const std::string& folder) {
+  std::istringstream lines(trace);
+  bool renamed = false;
+  for (std::string line; std::getline(lines, line);) {
+    bool succeeded = line.size() >= 4 && line.compare(line.size() - 4, 4, " = 0") == 0;
+    if (line.rfind("rename", 0) == 0 && line.find("prog.bin\"") != std::string::npos && succeeded) renamed = true;
+    if (renamed && line.rfind("fsync(", 0) == 0 && line.find("<" + folder + ">)") != std::string::npos) return true;
+  }
+  return false;
+}
+
+struct FlushCase {
+  const char* name;
+  const char* working_folder;  // below the base folder, which holds work/prog.bin
+  const char* input;           // the name the run is given
+  const char* link;            // a symbolic link to work/prog.bin made in the base folder; nullptr for none
+};
+
+void PrintTo(const FlushCase& c, std::ostream* out) { *out << c.name; }
+
+class FolderFlush : public ::testing::TestWithParam<std::pair<FlushCase, ToolRun>> {};
+
+// Once the replacement is renamed over the input, the folder it was renamed in is flushed, so
+// that the new name survives a power loss: the folder of the file replaced, wherever the name
+// given is read from. The root folder's case is RootFolder's, in a chroot.
+TEST_P(FolderFlush, TheFolderOfTheReplacedFileIsFlushedAfterTheRename) {
+  if (std::string why = strace_unavailable_reason(); !why.empty()) GTEST_SKIP() << why;
+  const auto& [c, run] = GetParam();
+  TemporaryFolder base, trace_folder;
+  const std::string folder = std::filesystem::canonical(base.path()).string() + "/work";
+  std::filesystem::create_directory(folder);
+  write_file(folder + "/prog.bin", run.input);
+  if (c.link) std::filesystem::create_symlink("work/prog.bin", base.file(c.link));
+  RunOptions options;
+  options.directory = base.file(c.working_folder);
+  const std::string trace_file = trace_folder.file("trace");
+  RunResult result = run_program_under_strace({"-o", trace_file, "-y", "-e", "trace=rename,renameat,renameat2,fsync"},
+      run.program, arguments_naming(run, c.input), options);
+  expect_console(result, completed(run, c.input), "");
+  EXPECT_EQ(read_file(folder + "/prog.bin"), run.product);
+  EXPECT_EQ(folder_entries(folder), std::vector<std::string>{"prog.bin"});
+  const std::string trace = read_file(trace_file);
+  EXPECT_TRUE(folder_flushed_after_the_rename(trace, folder)) << trace;
+}
+
+const std::vector<FlushCase> FLUSH_CASES = {
+    {"NamedInItsFolder", "work", "prog.bin", nullptr},
+    {"NamedByAPath", "", "work/prog.bin", nullptr},
+    {"NamedByALinkInAnotherFolder", "", "link.bin", "link.bin"},
+};
+
+INSTANTIATE_TEST_SUITE_P(
+    RenamedInPlace, FolderFlush, ::testing::ValuesIn(every_pair(FLUSH_CASES, RUNS_IN_PLACE)), CaseName());
 
 }  // namespace

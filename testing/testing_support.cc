@@ -153,8 +153,8 @@ static std::vector<std::string> through_runner(const std::vector<std::string>& c
 }
 
 // The command line: the runner's words (if any), then the program and its arguments.
-static std::vector<std::string> command_line(const std::string& name, const std::vector<std::string>& arguments) {
-  std::vector<std::string> command = {program_path(name)};
+static std::vector<std::string> command_line(const std::string& program, const std::vector<std::string>& arguments) {
+  std::vector<std::string> command = {program};
   command.insert(command.end(), arguments.begin(), arguments.end());
   return through_runner(command);
 }
@@ -309,8 +309,27 @@ static void exchange(int in, const std::string& input, int out, int err, RunResu
   }
 }
 
+namespace {
+
+// A temporary folder that every user may enter.
+class FolderOpenToAll : public TemporaryFolder {
+ public:
+  FolderOpenToAll() { chmod(path().c_str(), 0755); }
+};
+
+}  // namespace
+
+std::string copy_program(const std::string& name, const std::string& folder) {
+  const std::string copy = folder + "/" + std::filesystem::path(program_path(name)).filename().string();
+  std::filesystem::copy_file(program_path(name), copy);
+  chmod(copy.c_str(), 0755);
+  return copy;
+}
+
 RunResult run_program(const std::string& name, const std::vector<std::string>& arguments, const RunOptions& options) {
-  return run_command(command_line(name, arguments), options);
+  if (!options.ordinary_user) return run_command(command_line(program_path(name), arguments), options);
+  FolderOpenToAll folder;
+  return run_command(command_line(copy_program(name, folder.path()), arguments), options);
 }
 
 void expect_stream_case(const std::string& program, const StreamCase& c, const TemporaryFolder& folder) {
@@ -374,9 +393,10 @@ static void open_channel(int ends[2], bool terminal) {
   tcsetattr(ends[1], TCSANOW, &settings);
 }
 
-// A file opened as a shell opens it for > (or >> when appended to).
-static int open_redirection(const std::string& path, bool append) {
-  int handle = open(path.c_str(), O_WRONLY | O_CREAT | (append ? O_APPEND : O_TRUNC), 0644);
+// A file opened as a shell opens it for > (or >> when appended to, < when read only).
+static int open_redirection(const std::string& path, bool append, bool read_only) {
+  int flags = read_only ? O_RDONLY : O_WRONLY | O_CREAT | (append ? O_APPEND : O_TRUNC);
+  int handle = open(path.c_str(), flags, 0644);
   if (handle < 0) throw std::runtime_error("cannot open " + path);
   return handle;
 }
@@ -418,9 +438,11 @@ RunResult run_command(const std::vector<std::string>& words, const RunOptions& o
   if (options.output_pipe_broken) break_pipe(out_pipe);
   if (options.error_pipe_broken) break_pipe(err_pipe);
   int out_target = out_pipe[1];
-  if (!options.output_file.empty()) out_target = open_redirection(options.output_file, options.append_output);
+  if (!options.output_file.empty())
+    out_target = open_redirection(options.output_file, options.append_output, options.output_read_only);
   int err_target = err_pipe[1];
-  if (!options.error_file.empty()) err_target = open_redirection(options.error_file, options.append_error);
+  if (!options.error_file.empty())
+    err_target = open_redirection(options.error_file, options.append_error, options.error_read_only);
   if (options.error_joins_output) err_target = out_target;
   std::vector<std::string> command = words;
   if (options.ordinary_user) {
@@ -460,9 +482,16 @@ std::string why_no_other_owner() {
 }
 
 std::string why_no_ordinary_user() {
-  std::string why = why_no_other_owner();
-  if (why.empty() && !command_exists("setpriv")) why = "setpriv is missing: install the Debian package util-linux";
-  return why;
+  if (std::string why = why_no_other_owner(); !why.empty()) return why;
+  if (!command_exists("setpriv")) return "setpriv is missing: install the Debian package util-linux";
+  FolderOpenToAll folder;
+  RunOptions options;
+  options.ordinary_user = true;
+  if (run_command({"test", "-x", folder.path()}, options).status != 0) {
+    return "user " + std::to_string(ORDINARY_USER) + " may not enter the folders for temporary files (TMPDIR, or " +
+           "/tmp), where runs as that user keep their copy of the program";
+  }
+  return "";
 }
 
 std::string make_null_device(const std::string& path, unsigned mode) {

@@ -227,6 +227,10 @@ struct RunOptions {
   // The outputs are read only once the program has ended, or after half a minute, and the
   // filling is no part of RunResult::err.
   std::function<void(int)> while_error_write_waits;
+  // The output file, the error file: opened for reading only (1<file, 2<file), as a handle that
+  // leads to the file but through which nothing can be written.
+  bool output_read_only = false;
+  bool error_read_only = false;
 };
 
 // The user and group that ordinary_user runs programs as (nobody, nogroup).
@@ -236,8 +240,9 @@ constexpr unsigned ORDINARY_USER = 65534;
 // owners of this kind, or not the superuser); empty when they can.
 std::string why_no_other_owner();
 
-// Why programs cannot be run as ORDINARY_USER here: a reason above, or no setpriv; empty when
-// they can.
+// Why programs cannot be run as ORDINARY_USER here: a reason above, no setpriv, or a folder for
+// temporary files that the user may not enter, where the runs keep their copy of the program
+// (see run_program); empty when they can.
 std::string why_no_ordinary_user();
 
 // Makes a character device at the path that works as the null device (1, 3), with the
@@ -286,8 +291,15 @@ extern const char* const STANDARD_OUTPUT_ON_WINDOWS;
 // Why a test of names in a Windows code page is skipped on other builds.
 extern const char* const ONLY_WINDOWS_CODE_PAGES;
 
+// Copies the built program into the folder, where every user may run it; returns the copy's path.
+std::string copy_program(const std::string& name, const std::string& folder);
+
 // Runs a built program with the arguments. TOOLSET_RUNNER in the environment (such as wine)
-// is put in front of the command.
+// is put in front of the command. A run as ORDINARY_USER runs a copy of the program in a folder
+// that user may enter: the build may lie in a folder only its owner may enter, and while the
+// system still starts a program there with the superuser's rights, the emulator it starts for
+// a program of another processor (qemu-user, through binfmt_misc) opens it by its path as the
+// user.
 RunResult run_program(
     const std::string& name, const std::vector<std::string>& arguments, const RunOptions& options = RunOptions());
 
