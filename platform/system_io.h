@@ -123,12 +123,15 @@ enum OutputRoute {
 // in its folder and renamed over its name only when it is complete, so that a failed run leaves
 // the file as it was (or none where there was none) and runs side by side each leave a whole
 // file. The file the program has just read is flushed to the disk before the rename and its
-// folder after it. A file that exists keeps its owner, group and permission bits, and on POSIX
-// systems its access control list and user.* extended attributes; where only the superuser could
-// give a new file that owner or group, or where the file is a mount point of its own, the
-// complete new contents are copied over the file instead. An output that is a device, a pipe or
-// the file or pipe of standard output or standard error is written where it stands, through
-// that handle for a standard stream, never opened again and emptied.
+// folder after it (on Windows: moved through to the disk). A file that exists keeps its owner,
+// group and permission bits, and on POSIX systems its access control list and user.* extended
+// attributes, on Windows its attributes; where only the superuser could give a new file that
+// owner or group, or where the file is a mount point of its own, the complete new contents are
+// copied over the file instead, as they are on Windows, which moves no file over an open one,
+// over the input that a standard stream leads to and over a file that another program holds
+// open. An output that is a device, a pipe or the file or pipe of standard output or standard
+// error is written where it stands, through that handle for a standard stream, never opened
+// again and emptied.
 struct OutputFile {
   int handle;  // what the bytes are written to
   OutputRoute route;
@@ -137,7 +140,7 @@ struct OutputFile {
   bool is_standard_error;   // the file or pipe that standard error leads to
   bool is_device;           // a device (the null device, a terminal), whose mode is left alone
   int folder;               // POSIX systems: the file's open folder, in which the two paths are names
-  int target;               // POSIX systems, OUTPUT_COPIED_INTO_PLACE: the file itself, open for writing
+  int target;               // OUTPUT_COPIED_INTO_PLACE: the file itself, open for writing
   SystemPathChar final_path[SYSTEM_PATH_CAPACITY];
   SystemPathChar temporary_path[SYSTEM_PATH_CAPACITY + 16];
 };
