@@ -340,10 +340,13 @@ bool is_same_regular_file(HANDLE output, const char* input_name) {
   return same;
 }
 
-// Copies the path into the output's final path: 0, or -1 when it does not fit.
+// Copies the path into the output's final path: 0, or -1 when it does not fit, and the final
+// path is empty.
 int set_final_path(OutputFile* file, const wchar_t* path) {
   std::size_t used = 0;
-  return append_path(file->final_path, SYSTEM_PATH_CAPACITY, &used, path);
+  if (append_path(file->final_path, SYSTEM_PATH_CAPACITY, &used, path) == 0) return 0;
+  file->final_path[0] = L'\0';
+  return -1;
 }
 
 // The temporary name: the folder of the final path, then ".tov" and eight hexadecimal digits,
@@ -584,15 +587,22 @@ OutputCreation create_new_file(OutputFile* file, const char* name) {
   return OUTPUT_CREATED;
 }
 
+// Puts the path that the open file is found under in the final path: through links, and with
+// its name's case as stored. Where the system cannot tell it (wine tells none longer than 260
+// characters), the final path stays the path as given. 0, or -1 when there is none.
+int find_final_path(OutputFile* file, HANDLE opened) {
+  wchar_t found[SYSTEM_PATH_CAPACITY];
+  DWORD length = GetFinalPathNameByHandleW(opened, found, SYSTEM_PATH_CAPACITY, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+  if (length > 0 && length < SYSTEM_PATH_CAPACITY) return set_final_path(file, found);
+  return file->final_path[0] != L'\0' ? 0 : -1;
+}
+
 // Starts the new file that will take the place of the existing one, open for writing in
-// writable: made in the folder that the file's name leads to (through links, and under the
-// name's case as stored), with the file's attributes, and moved over it when complete; or,
-// when copied is true, copied over the file itself then, through writable, which the output
-// keeps. A folder in which no file can be made leaves the file as it is.
+// writable: made in the folder of its final path, with the file's attributes, and moved over it
+// when complete; or, when copied is true, copied over the file itself then, through writable,
+// which the output keeps. A folder in which no file can be made leaves the file as it is.
 OutputCreation start_replacement(OutputFile* file, HANDLE writable, bool copied) {
-  DWORD length = GetFinalPathNameByHandleW(
-      writable, file->final_path, SYSTEM_PATH_CAPACITY, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-  if (length == 0 || length >= SYSTEM_PATH_CAPACITY) return OUTPUT_NOT_CREATED;
+  if (find_final_path(file, writable) != 0) return OUTPUT_NOT_CREATED;
   if (create_temporary(file) == INVALID_HANDLE_VALUE) {
     return GetLastError() == ERROR_ACCESS_DENIED ? OUTPUT_FOLDER_READ_ONLY : OUTPUT_NOT_CREATED;
   }
@@ -644,6 +654,7 @@ bool is_read_only(HANDLE file) {
 // standard handle leads to is open there, and Windows moves no file over an open one: its new
 // contents are copied over it.
 OutputCreation replace_file(OutputFile* file, const char* input_name, HANDLE existing) {
+  set_final_path(file, system_path);  // the path as given, until the one the file is found under is known
   note_standard_streams(file, existing);
   const bool is_input = is_same_regular_file(existing, input_name);
   const bool standard_stream = file->is_standard_output || file->is_standard_error;
