@@ -112,9 +112,10 @@ enum OutputRoute {
 
 // An output file being written. A file on disk is written under a temporary name in its folder
 // and renamed over its name when complete (the input flushed to the disk before and after), with
-// the identity of the file it replaces; where no new file may take that identity, the complete
-// contents are copied over the file instead. Devices, pipes and standard streams are written
-// where they stand. README.md ("Writing the output") tells every promise.
+// the identity of the file it replaces; where no new file may take that identity or be moved over
+// the file (a mount point, a file another program holds open on Windows), the complete contents
+// are copied over the file instead. Devices, pipes and standard streams are written where they
+// stand. README.md ("Writing the output") tells every promise.
 struct OutputFile {
   int handle;  // what the bytes are written to
   OutputRoute route;
@@ -123,7 +124,7 @@ struct OutputFile {
   bool is_standard_error;   // the file or pipe that standard error leads to
   bool is_device;           // a device (the null device, a terminal), whose mode is left alone
   int folder;               // POSIX systems: the file's open folder, in which the two paths are names
-  int target;               // POSIX systems, OUTPUT_COPIED_INTO_PLACE: the file itself, open for writing
+  int target;               // OUTPUT_COPIED_INTO_PLACE: the file itself, open for writing
   SystemPathChar final_path[SYSTEM_PATH_CAPACITY];
   SystemPathChar temporary_path[SYSTEM_PATH_CAPACITY + 16];
 };

@@ -151,7 +151,10 @@ int to_system_path(const char* name) {
 // Opens the named file with the access and disposition; sharing everything, as files are
 // shared where there are no locks. A folder cannot be opened this way (no backup semantics).
 HANDLE open_by_name(const char* name, DWORD access, DWORD disposition) {
-  if (to_system_path(name) != 0) return INVALID_HANDLE_VALUE;
+  if (to_system_path(name) != 0) {
+    SetLastError(ERROR_INVALID_NAME);
+    return INVALID_HANDLE_VALUE;
+  }
   return CreateFileW(system_path, access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, disposition,
       FILE_ATTRIBUTE_NORMAL, nullptr);
 }
@@ -324,8 +327,12 @@ int system_seek_to_start(int handle) {
 
 int system_close(int handle) { return handle >= 0 && CloseHandle(system_handle(handle)) ? 0 : -1; }
 
+// ---- The output file ----
+
+namespace {
+
 // Whether the open file is the named input itself, by any name.
-static bool is_same_regular_file(HANDLE output, const char* input_name) {
+bool is_same_regular_file(HANDLE output, const char* input_name) {
   HANDLE input = open_by_name(input_name, 0, OPEN_EXISTING);
   if (input == INVALID_HANDLE_VALUE) return false;
   bool same = same_disk_file(output, input);
@@ -333,9 +340,18 @@ static bool is_same_regular_file(HANDLE output, const char* input_name) {
   return same;
 }
 
+// Copies the path into the output's final path: 0, or -1 when it does not fit, and the final
+// path is empty.
+int set_final_path(OutputFile* file, const wchar_t* path) {
+  std::size_t used = 0;
+  if (append_path(file->final_path, SYSTEM_PATH_CAPACITY, &used, path) == 0) return 0;
+  file->final_path[0] = L'\0';
+  return -1;
+}
+
 // The temporary name: the folder of the final path, then ".tov" and eight hexadecimal digits,
 // a name that fits however long the final name is.
-static int name_replacement(OutputFile* file, DWORD number) {
+int name_temporary(OutputFile* file, DWORD number) {
   wchar_t name[14] = L"\\.tov";
   for (int digit = 12; digit >= 5; --digit, number >>= 4) name[digit] = L"0123456789ABCDEF"[number & 15];
   const wchar_t* separator = std::wcsrchr(file->final_path, L'\\');  // there is one: the path is absolute
@@ -347,163 +363,67 @@ static int name_replacement(OutputFile* file, DWORD number) {
   return append_path(file->temporary_path, capacity, &used, name);
 }
 
-// ---- The temporary file of a replacement, and the console events that would leave it behind ----
+// ---- The temporary file, and the console events that would leave it behind ----
 
 // Held while the temporary file comes and goes, and by the handler of a console event from the
-// moment it runs: the handler never finds the file half made or half moved, and once it has
-// run, the program's own thread can neither move the file into place nor remove it.
-static SRWLOCK replacement_lock = SRWLOCK_INIT;
+// moment it runs: the handler never finds the file half made or half put in place, and once it
+// has run, the program's own thread can neither put the file in place nor remove it.
+SRWLOCK temporary_lock = SRWLOCK_INIT;
 
-// The replacement whose temporary file exists, or none.
-static const OutputFile* pending_replacement;
+// The output whose temporary file exists, or none.
+const OutputFile* pending_output;
+
+// Has the open file removed when its last handle closes: 0, or -1.
+int remove_on_close(HANDLE file) {
+  FILE_DISPOSITION_INFO removal = {TRUE};
+  return SetFileInformationByHandle(file, FileDispositionInfo, &removal, sizeof removal) ? 0 : -1;
+}
 
 // Runs on a thread of its own when Ctrl+C, Ctrl+Break, closing the console, logging off or
 // shutting down would end the program: has the temporary file removed (when its handle closes,
 // with the process), then ends the process as the system's own handler does. A Ctrl+C that the
 // program was started to ignore never comes here.
-static BOOL WINAPI remove_temporary_and_end(DWORD) {
-  AcquireSRWLockExclusive(&replacement_lock);
-  if (pending_replacement != nullptr) {
-    FILE_DISPOSITION_INFO removal = {TRUE};
-    SetFileInformationByHandle(
-        system_handle(pending_replacement->handle), FileDispositionInfo, &removal, sizeof removal);
-  }
+BOOL WINAPI remove_temporary_and_end(DWORD) {
+  AcquireSRWLockExclusive(&temporary_lock);
+  if (pending_output != nullptr) remove_on_close(system_handle(pending_output->handle));
   ExitProcess(STATUS_CONTROL_C_EXIT);
 }
 
-// Creates the temporary file under a name nobody uses; console events find it from its
-// creation on.
-static OutputCreation create_temporary(OutputFile* file) {
-  const DWORD first = GetCurrentProcessId() << 8;
-  for (DWORD attempt = 0; attempt < 256; ++attempt) {
-    if (name_replacement(file, first + attempt) != 0) return OUTPUT_NOT_CREATED;
-    HANDLE created = CreateFileW(
-        file->temporary_path, GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (created != INVALID_HANDLE_VALUE) {
-      file->handle = layer_handle(created);
-      file->route = OUTPUT_RENAMED_INTO_PLACE;
-      file->flushes = true;
-      pending_replacement = file;
-      return OUTPUT_CREATED;
-    }
-    if (GetLastError() == ERROR_ACCESS_DENIED) return OUTPUT_FOLDER_READ_ONLY;
-    if (GetLastError() != ERROR_FILE_EXISTS) return OUTPUT_NOT_CREATED;
-  }
-  return OUTPUT_NOT_CREATED;
-}
+constexpr DWORD TEMPORARY_NAME_ATTEMPTS = 256;
 
-// Creates a new file in the folder of the input (found through its open handle, so that a
-// link leads to the file itself); it takes the input's attributes when it is moved into place.
-// The handler of console events stands from before its creation until it is gone. The handler
-// is never put up or taken down with the lock held: the system holds a lock of its own while a
-// handler runs.
-static OutputCreation create_replacement(OutputFile* file, HANDLE input) {
-  DWORD length =
-      GetFinalPathNameByHandleW(input, file->final_path, SYSTEM_PATH_CAPACITY, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-  if (length == 0 || length >= SYSTEM_PATH_CAPACITY) return OUTPUT_NOT_CREATED;
+// Creates the temporary file in the folder of the final path, under a name nobody uses, open for
+// reading and writing (its bytes are read again when they are copied into place) and for its
+// removal; it may be renamed while open. Console events find it from its creation on: the
+// handler stands from before its creation until the file is gone. The handler is never put up
+// or taken down with the lock held, as the system holds a lock of its own while a handler runs.
+// The handle, or INVALID_HANDLE_VALUE with the system's error.
+HANDLE create_temporary(OutputFile* file) {
   SetConsoleCtrlHandler(remove_temporary_and_end, TRUE);
-  AcquireSRWLockExclusive(&replacement_lock);
-  OutputCreation result = create_temporary(file);
-  ReleaseSRWLockExclusive(&replacement_lock);
-  if (result != OUTPUT_CREATED) SetConsoleCtrlHandler(remove_temporary_and_end, FALSE);
-  return result;
-}
-
-static void note_standard_streams(OutputFile* file, HANDLE output) {
-  file->is_standard_output = same_disk_file(output, GetStdHandle(STD_OUTPUT_HANDLE));
-  file->is_standard_error = same_disk_file(output, GetStdHandle(STD_ERROR_HANDLE));
-}
-
-// Writes the output through a copy of the standard handle that leads to it, at that handle's
-// place, where opening the file again would empty it.
-static bool write_through(OutputFile* file, DWORD standard_handle) {
-  HANDLE copy;
-  if (!DuplicateHandle(GetCurrentProcess(), GetStdHandle(standard_handle), GetCurrentProcess(), &copy, 0, FALSE,
-          DUPLICATE_SAME_ACCESS)) {
-    return false;
-  }
-  file->handle = layer_handle(copy);
-  return true;
-}
-
-// Opens the named file for writing, created when missing; an existing file keeps its
-// attributes and loses its contents, unless a standard handle leads to it: that one is written.
-static OutputCreation create_or_truncate(OutputFile* file, const char* name, HANDLE existing) {
-  if (existing != INVALID_HANDLE_VALUE) {
-    note_standard_streams(file, existing);
-    if ((file->is_standard_output && write_through(file, STD_OUTPUT_HANDLE)) ||
-        (file->is_standard_error && write_through(file, STD_ERROR_HANDLE))) {
-      return OUTPUT_CREATED;
+  AcquireSRWLockExclusive(&temporary_lock);
+  HANDLE created = INVALID_HANDLE_VALUE;
+  const DWORD first = GetCurrentProcessId() << 8;
+  for (DWORD attempt = 0; created == INVALID_HANDLE_VALUE && attempt < TEMPORARY_NAME_ATTEMPTS; ++attempt) {
+    if (name_temporary(file, first + attempt) != 0) {
+      SetLastError(ERROR_FILENAME_EXCED_RANGE);
+      break;
     }
+    created = CreateFileW(file->temporary_path, GENERIC_READ | GENERIC_WRITE | DELETE, FILE_SHARE_DELETE, nullptr,
+        CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (created == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) break;
   }
-  HANDLE created = open_by_name(name, GENERIC_WRITE, OPEN_ALWAYS);
-  if (created == INVALID_HANDLE_VALUE) return OUTPUT_NOT_CREATED;
-  if (GetFileType(created) == FILE_TYPE_DISK && !SetEndOfFile(created)) {
-    CloseHandle(created);
-    return OUTPUT_NOT_CREATED;
+  DWORD error = GetLastError();
+  if (created != INVALID_HANDLE_VALUE) {
+    file->handle = layer_handle(created);
+    pending_output = file;
   }
-  file->handle = layer_handle(created);
-  note_standard_streams(file, created);
-  file->is_device = GetFileType(created) != FILE_TYPE_DISK;  // NUL, CON, COM1, a named pipe
-  return OUTPUT_CREATED;
-}
-
-static bool is_read_only(HANDLE file) {
-  BY_HANDLE_FILE_INFORMATION info;
-  return GetFileInformationByHandle(file, &info) && (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
-}
-
-// The input named as the output is replaced, unless it is read-only: that attribute refuses
-// what opening the file for writing would refuse.
-static OutputCreation create_output(OutputFile* file, const char* name, const char* input_name, HANDLE existing) {
-  if (existing == INVALID_HANDLE_VALUE || !is_same_regular_file(existing, input_name)) {
-    return create_or_truncate(file, name, existing);
-  }
-  if (is_read_only(existing)) return OUTPUT_NOT_CREATED;
-  note_standard_streams(file, existing);
-  return create_replacement(file, existing);
-}
-
-OutputCreation output_file_create(OutputFile* file, const char* name, const char* input_name) {
-  file->route = OUTPUT_WRITTEN_WHERE_IT_STANDS;
-  file->flushes = false;
-  file->is_standard_output = false;
-  file->is_standard_error = false;
-  file->is_device = false;
-  file->folder = -1;
-  HANDLE existing = open_by_name(name, 0, OPEN_EXISTING);
-  OutputCreation result = create_output(file, name, input_name, existing);
-  if (existing != INVALID_HANDLE_VALUE) CloseHandle(existing);
-  return result;
-}
-
-// Moves the complete replacement over the input, through to the disk, and gives it the
-// input's attributes.
-static int move_over_input(const OutputFile* file) {
-  DWORD attributes = GetFileAttributesW(file->final_path);
-  if (attributes == INVALID_FILE_ATTRIBUTES ||
-      !MoveFileExW(file->temporary_path, file->final_path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    return -1;
-  }
-  SetFileAttributesW(file->final_path, settable(attributes));
-  return 0;
-}
-
-// Closes the temporary file and moves it over the input when it is complete, or else removes
-// it; console events wait until it is done and then find no temporary file. 0 when the file
-// was put in place.
-static int settle_replacement(OutputFile* file, bool complete) {
-  AcquireSRWLockExclusive(&replacement_lock);
-  bool placed = system_close(file->handle) == 0 && complete && move_over_input(file) == 0;
-  if (!placed) DeleteFileW(file->temporary_path);
-  pending_replacement = nullptr;
-  ReleaseSRWLockExclusive(&replacement_lock);
-  SetConsoleCtrlHandler(remove_temporary_and_end, FALSE);
-  return placed ? 0 : -1;
+  ReleaseSRWLockExclusive(&temporary_lock);
+  if (created == INVALID_HANDLE_VALUE) SetConsoleCtrlHandler(remove_temporary_and_end, FALSE);
+  SetLastError(error);
+  return created;
 }
 
 // Clears the read-only attribute of the open file and keeps every other.
-static int make_read_write(HANDLE file) {
+int make_read_write(HANDLE file) {
   FILE_BASIC_INFO info;
   if (!GetFileInformationByHandleEx(file, FileBasicInfo, &info, sizeof info)) return -1;
   if ((info.FileAttributes & FILE_ATTRIBUTE_READONLY) == 0) return 0;
@@ -511,19 +431,287 @@ static int make_read_write(HANDLE file) {
   return SetFileInformationByHandle(file, FileBasicInfo, &info, sizeof info) ? 0 : -1;
 }
 
-OutputCompletion output_file_finish(OutputFile* file) {
-  if (file->route == OUTPUT_RENAMED_INTO_PLACE) {
-    bool flushed = FlushFileBuffers(system_handle(file->handle)) != 0;  // the data reach the disk before the name does
-    return settle_replacement(file, flushed) == 0 ? OUTPUT_STORED : OUTPUT_NOT_STORED;
+// Gives the open file the attributes of the one it replaces (hidden, system, archive...); its
+// times stay its own (0 leaves a time unchanged). 0, or -1.
+int take_attributes(HANDLE file, HANDLE replaced) {
+  FILE_BASIC_INFO replaced_info, info = {};
+  if (!GetFileInformationByHandleEx(replaced, FileBasicInfo, &replaced_info, sizeof replaced_info)) return -1;
+  info.FileAttributes = settable(replaced_info.FileAttributes);
+  return SetFileInformationByHandle(file, FileBasicInfo, &info, sizeof info) ? 0 : -1;
+}
+
+// ---- Putting the output in place ----
+
+// Most bytes copied at a time from the temporary file.
+constexpr DWORD COPY_PIECE = 1u << 14;
+
+// Where a read or write of a file opened for synchronous use begins.
+OVERLAPPED at_offset(LONGLONG offset) {
+  OVERLAPPED place = {};
+  place.Offset = static_cast<DWORD>(offset);
+  place.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  return place;
+}
+
+// Writes all bytes at the offset: 0, or -1.
+int write_all_at(HANDLE file, const char* bytes, DWORD length, LONGLONG offset) {
+  while (length > 0) {
+    OVERLAPPED place = at_offset(offset);
+    DWORD written = 0;
+    if (!WriteFile(file, bytes, length, &written, &place) || written == 0) return -1;
+    bytes += written;
+    length -= written;
+    offset += written;
   }
-  bool read_write = file->is_device || make_read_write(system_handle(file->handle)) == 0;
-  if (system_close(file->handle) != 0) return OUTPUT_NOT_STORED;
+  return 0;
+}
+
+// Copies the bytes from start to end of one file to the same place in the other: 0, or -1.
+int copy_bytes(HANDLE from, HANDLE to, LONGLONG start, LONGLONG end) {
+  char bytes[COPY_PIECE];
+  while (start < end) {
+    DWORD wanted = static_cast<DWORD>(end - start < COPY_PIECE ? end - start : COPY_PIECE);
+    OVERLAPPED place = at_offset(start);
+    DWORD count = 0;
+    if (!ReadFile(from, bytes, wanted, &count, &place) || count == 0 || write_all_at(to, bytes, count, start) != 0) {
+      return -1;
+    }
+    start += count;
+  }
+  return 0;
+}
+
+// Sets the length of the file: 0, or -1.
+int cut_to(HANDLE file, LONGLONG length) {
+  FILE_END_OF_FILE_INFO end = {};
+  end.EndOfFile.QuadPart = length;
+  return SetFileInformationByHandle(file, FileEndOfFileInfo, &end, sizeof end) ? 0 : -1;
+}
+
+// Copies the complete new contents from the temporary file over the file itself. What grows the
+// file is written first, past its old end, so that a full disk fails the run before a byte of
+// the old contents is overwritten (the file is then cut back to its old length); the overwrite
+// itself goes into the file's own clusters. 0, or -1.
+int copy_into_place(const OutputFile* file) {
+  HANDLE temporary = system_handle(file->handle), target = system_handle(file->target);
+  LARGE_INTEGER written, old;
+  if (!GetFileSizeEx(temporary, &written) || !GetFileSizeEx(target, &old)) return -1;
+  if (written.QuadPart > old.QuadPart && copy_bytes(temporary, target, old.QuadPart, written.QuadPart) != 0) {
+    cut_to(target, old.QuadPart);
+    return -1;
+  }
+  LONGLONG common = written.QuadPart < old.QuadPart ? written.QuadPart : old.QuadPart;
+  if (copy_bytes(temporary, target, 0, common) != 0) return -1;
+  if (written.QuadPart < old.QuadPart && cut_to(target, written.QuadPart) != 0) return -1;
+  return file->flushes && !FlushFileBuffers(target) ? -1 : 0;
+}
+
+OutputCompletion completion(bool stored, bool read_write) {
+  if (!stored) return OUTPUT_NOT_STORED;
   return read_write ? OUTPUT_STORED : OUTPUT_STORED_MODE_KEPT;
 }
 
+// Whether the system refused to move a file over the final path because that is open elsewhere
+// (Windows moves no file over an open one), or write-protected meanwhile.
+bool refused_as_open(DWORD error) { return error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION; }
+
+OutputCompletion copy_over_target(OutputFile* file) {
+  bool stored = copy_into_place(file) == 0;
+  return completion(stored, make_read_write(system_handle(file->target)) == 0);
+}
+
+// Moves the complete temporary file over the final path. The attributes are set on the open
+// file before the move, so that nothing after it looks a name up; the input is flushed to the
+// disk before it, and moved through to the disk. Where the system will not move it because the
+// file under the final path is open elsewhere, the new contents are copied over that file, as
+// opening it for writing would have let them be written.
+OutputCompletion move_into_place(OutputFile* file) {
+  HANDLE temporary = system_handle(file->handle);
+  bool read_write = make_read_write(temporary) == 0;
+  if (file->flushes && !FlushFileBuffers(temporary)) return OUTPUT_NOT_STORED;
+  const DWORD flags = MOVEFILE_REPLACE_EXISTING | (file->flushes ? MOVEFILE_WRITE_THROUGH : 0);
+  if (MoveFileExW(file->temporary_path, file->final_path, flags)) return completion(true, read_write);
+  if (!refused_as_open(GetLastError())) return OUTPUT_NOT_STORED;
+  HANDLE target = CreateFileW(file->final_path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (target == INVALID_HANDLE_VALUE) return OUTPUT_NOT_STORED;
+  file->target = layer_handle(target);
+  file->route = OUTPUT_COPIED_INTO_PLACE;
+  return copy_over_target(file);
+}
+
+// Puts the complete temporary file in place by its route, or removes it when it is not complete
+// or has been copied; console events wait until this is done and then find no temporary file.
+OutputCompletion end_temporary(OutputFile* file, bool complete) {
+  AcquireSRWLockExclusive(&temporary_lock);
+  OutputCompletion result = OUTPUT_NOT_STORED;
+  if (complete) result = file->route == OUTPUT_COPIED_INTO_PLACE ? copy_over_target(file) : move_into_place(file);
+  HANDLE temporary = system_handle(file->handle);
+  if (result == OUTPUT_NOT_STORED || file->route == OUTPUT_COPIED_INTO_PLACE) remove_on_close(temporary);
+  CloseHandle(temporary);
+  if (file->target != -1 && !CloseHandle(system_handle(file->target))) result = OUTPUT_NOT_STORED;
+  file->target = -1;
+  pending_output = nullptr;
+  ReleaseSRWLockExclusive(&temporary_lock);
+  SetConsoleCtrlHandler(remove_temporary_and_end, FALSE);
+  return result;
+}
+
+// Removes the temporary file of an output that will not be completed.
+void discard_temporary(OutputFile* file) { end_temporary(file, false); }
+
+// ---- The routes of an output ----
+
+// A device or a pipe, written where it stands.
+OutputCreation open_where_it_stands(OutputFile* file, const char* name) {
+  HANDLE opened = open_by_name(name, GENERIC_WRITE, OPEN_EXISTING);
+  if (opened == INVALID_HANDLE_VALUE) return OUTPUT_NOT_CREATED;
+  file->handle = layer_handle(opened);
+  file->is_device = true;  // NUL, CON, COM1, a named pipe
+  return OUTPUT_CREATED;
+}
+
+// Whether the system path names a device (\\.\COM1), never a file on disk.
+bool names_device(const wchar_t* path) { return std::wcsncmp(path, L"\\\\.\\", 4) == 0; }
+
+// A file where there is none, named by system_path: made under a temporary name in its folder,
+// as creating the file itself would make it, and moved into place when complete.
+OutputCreation create_new_file(OutputFile* file, const char* name) {
+  if (names_device(system_path)) return open_where_it_stands(file, name);
+  std::size_t length = std::wcslen(system_path);
+  if (length == 0 || system_path[length - 1] == L'\\' || set_final_path(file, system_path) != 0 ||
+      create_temporary(file) == INVALID_HANDLE_VALUE) {
+    return OUTPUT_NOT_CREATED;
+  }
+  file->route = OUTPUT_RENAMED_INTO_PLACE;
+  return OUTPUT_CREATED;
+}
+
+// Puts the path that the open file is found under in the final path: through links, and with
+// its name's case as stored. Where the system cannot tell it (wine tells none longer than 260
+// characters), the final path stays the path as given. 0, or -1 when there is none.
+int find_final_path(OutputFile* file, HANDLE opened) {
+  wchar_t found[SYSTEM_PATH_CAPACITY];
+  DWORD length = GetFinalPathNameByHandleW(opened, found, SYSTEM_PATH_CAPACITY, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+  if (length > 0 && length < SYSTEM_PATH_CAPACITY) return set_final_path(file, found);
+  return file->final_path[0] != L'\0' ? 0 : -1;
+}
+
+// Starts the new file that will take the place of the existing one, open for writing in
+// writable: made in the folder of its final path, with the file's attributes, and moved over it
+// when complete; or, when copied is true, copied over the file itself then, through writable,
+// which the output keeps. A folder in which no file can be made leaves the file as it is.
+OutputCreation start_replacement(OutputFile* file, HANDLE writable, bool copied) {
+  if (find_final_path(file, writable) != 0) return OUTPUT_NOT_CREATED;
+  if (create_temporary(file) == INVALID_HANDLE_VALUE) {
+    return GetLastError() == ERROR_ACCESS_DENIED ? OUTPUT_FOLDER_READ_ONLY : OUTPUT_NOT_CREATED;
+  }
+  if (copied) {
+    file->route = OUTPUT_COPIED_INTO_PLACE;
+    file->target = layer_handle(writable);
+    return OUTPUT_CREATED;
+  }
+  if (take_attributes(system_handle(file->handle), writable) != 0) {
+    discard_temporary(file);
+    return OUTPUT_NOT_CREATED;
+  }
+  file->route = OUTPUT_RENAMED_INTO_PLACE;
+  return OUTPUT_CREATED;
+}
+
+void note_standard_streams(OutputFile* file, HANDLE output) {
+  file->is_standard_output = same_disk_file(output, GetStdHandle(STD_OUTPUT_HANDLE));
+  file->is_standard_error = same_disk_file(output, GetStdHandle(STD_ERROR_HANDLE));
+}
+
+// A copy of the standard handle, or INVALID_HANDLE_VALUE.
+HANDLE copy_of_standard_handle(DWORD standard_handle) {
+  HANDLE copy;
+  return DuplicateHandle(GetCurrentProcess(), GetStdHandle(standard_handle), GetCurrentProcess(), &copy, 0, FALSE,
+             DUPLICATE_SAME_ACCESS)
+             ? copy
+             : INVALID_HANDLE_VALUE;
+}
+
+// Writes the output through a copy of the standard handle that leads to it, at that handle's
+// place, where opening the file again would empty it.
+bool write_through(OutputFile* file, DWORD standard_handle) {
+  HANDLE copy = copy_of_standard_handle(standard_handle);
+  if (copy == INVALID_HANDLE_VALUE) return false;
+  file->handle = layer_handle(copy);
+  return true;
+}
+
+bool is_read_only(HANDLE file) {
+  BY_HANDLE_FILE_INFORMATION info;
+  return GetFileInformationByHandle(file, &info) && (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
+}
+
+// An existing file on disk, open in existing. The input named as the output is replaced; any
+// other file is written through a standard handle that leads to it, or else replaced. What
+// opening the file for writing would refuse, the replacement must not do: a read-only file, one
+// this user may not write, one that another program keeps from being written. The input that a
+// standard handle leads to is open there, and Windows moves no file over an open one: its new
+// contents are copied over it.
+OutputCreation replace_file(OutputFile* file, const char* input_name, HANDLE existing) {
+  set_final_path(file, system_path);  // the path as given, until the one the file is found under is known
+  note_standard_streams(file, existing);
+  const bool is_input = is_same_regular_file(existing, input_name);
+  const bool standard_stream = file->is_standard_output || file->is_standard_error;
+  if (!is_input && ((file->is_standard_output && write_through(file, STD_OUTPUT_HANDLE)) ||
+                       (file->is_standard_error && write_through(file, STD_ERROR_HANDLE)))) {
+    return OUTPUT_CREATED;
+  }
+  if (is_read_only(existing)) return OUTPUT_NOT_CREATED;
+  const bool copied = is_input && standard_stream;
+  HANDLE writable = ReOpenFile(
+      existing, GENERIC_WRITE | FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, 0);
+  // A redirection may keep others from writing the file it opened (wine's cmd does): the
+  // stream's own handle is then the way to it.
+  if (writable == INVALID_HANDLE_VALUE && copied && GetLastError() == ERROR_SHARING_VIOLATION) {
+    writable = copy_of_standard_handle(file->is_standard_output ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
+  }
+  if (writable == INVALID_HANDLE_VALUE) return OUTPUT_NOT_CREATED;
+  file->flushes = is_input;  // the user's only copy
+  OutputCreation result = start_replacement(file, writable, copied);
+  if (!copied || result != OUTPUT_CREATED) CloseHandle(writable);
+  return result;
+}
+
+OutputCompletion finish_where_it_stands(OutputFile* file) {
+  bool read_write = file->is_device || make_read_write(system_handle(file->handle)) == 0;
+  return completion(system_close(file->handle) == 0, read_write);
+}
+
+}  // namespace
+
+OutputCreation output_file_create(OutputFile* file, const char* name, const char* input_name) {
+  file->handle = -1;
+  file->route = OUTPUT_WRITTEN_WHERE_IT_STANDS;
+  file->flushes = false;
+  file->is_standard_output = false;
+  file->is_standard_error = false;
+  file->is_device = false;
+  file->folder = -1;
+  file->target = -1;
+  HANDLE existing = open_by_name(name, FILE_READ_ATTRIBUTES, OPEN_EXISTING);
+  if (existing == INVALID_HANDLE_VALUE) {
+    return GetLastError() == ERROR_FILE_NOT_FOUND ? create_new_file(file, name) : OUTPUT_NOT_CREATED;
+  }
+  OutputCreation result = GetFileType(existing) == FILE_TYPE_DISK ? replace_file(file, input_name, existing)
+                                                                  : open_where_it_stands(file, name);
+  CloseHandle(existing);
+  return result;
+}
+
+OutputCompletion output_file_finish(OutputFile* file) {
+  if (file->route == OUTPUT_WRITTEN_WHERE_IT_STANDS) return finish_where_it_stands(file);
+  return end_temporary(file, true);
+}
+
 void output_file_abandon(OutputFile* file) {
-  if (file->route == OUTPUT_RENAMED_INTO_PLACE) settle_replacement(file, false);
-  else system_close(file->handle);
+  if (file->route == OUTPUT_WRITTEN_WHERE_IT_STANDS) system_close(file->handle);
+  else discard_temporary(file);
 }
 
 // The C run-time's own reading of the command line in UTF-16 (msvcrt, and mingw-w64's layer

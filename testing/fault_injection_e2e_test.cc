@@ -486,10 +486,6 @@ TEST(BrokenConsolePipe, EndsSornAsItEndsAFilter) {
 // ---- Names at the system's limit ----
 
 TEST(LongNames, AnInputWithTheLongestNameIsReplacedInPlace) {
-  if (testing_windows_build()) {
-    GTEST_SKIP() << "wine's GetFinalPathNameByHandleW takes paths of at most 260 characters, so wine cannot "
-                    "replace any file whose path is longer";
-  }
   const std::string name = std::string(251, 'n') + ".bin";  // 255 characters, the most a name may have
   for (const ToolRun& c : RUNS_IN_PLACE) {
     RunFolder folder(c, name);
