@@ -12,25 +12,29 @@ constexpr unsigned char Z80_NOP = 0x00;
 constexpr std::size_t JP_SIZE = 3;
 constexpr std::size_t BDS_C_JUMP_SIZE = 4;
 
-static void put_word(unsigned char* bytes, std::uint16_t word) {
+namespace {
+
+void put_word(unsigned char* bytes, std::uint16_t word) {
   bytes[0] = static_cast<unsigned char>(word & 0xFF);
   bytes[1] = static_cast<unsigned char>(word >> 8);
 }
 
 // The jump the request asks for: -j wins over -b.
-static PlantedJump jump_asked_for(const BloadRequest& request) {
+PlantedJump jump_asked_for(const BloadRequest& request) {
   if (request.jump_given) return JUMP_TO_TARGET_PLANTED;
   return request.bds_c_jump ? BDS_C_JUMP_PLANTED : NO_JUMP_PLANTED;
 }
 
 // Writes the jump code over the start of the program, cut to the program's length.
-static void plant_jump(PlantedJump jump, std::uint16_t jump_target, unsigned char* program, std::size_t length) {
+void plant_jump(PlantedJump jump, std::uint16_t jump_target, unsigned char* program, std::size_t length) {
   if (jump == NO_JUMP_PLANTED) return;
   bool bds_c = jump == BDS_C_JUMP_PLANTED;
   unsigned char code[BDS_C_JUMP_SIZE] = {Z80_JP, 0, 0, Z80_NOP};
   put_word(code + 1, bds_c ? BDS_C_START : jump_target);
   std::copy(code, code + std::min(bds_c ? BDS_C_JUMP_SIZE : JP_SIZE, length), program);
 }
+
+}  // namespace
 
 BloadBuild build_bload_file(const BloadRequest& request, unsigned char* program, std::size_t length) {
   BloadBuild build;

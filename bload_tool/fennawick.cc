@@ -76,8 +76,8 @@ int settle_request(FennawickOptions& options, const Language& language, BloadReq
 // files state a length that is not theirs (the system gives those of /proc as empty); one that
 // ends before its stated length was cut short or could not be read.
 int read_open_input(int handle, const char* name, const Language& language, unsigned char* data_buffer, long& length) {
-  long stated = system_seek_to_end(handle);
-  if (stated < 0 || system_seek_to_start(handle) != 0) {
+  long stated = platform::system_seek_to_end(handle);
+  if (stated < 0 || platform::system_seek_to_start(handle) != 0) {
     print(STANDARD_ERROR, language, input_seek_failed, name);
     return STATUS_REFUSED;
   }
@@ -85,7 +85,7 @@ int read_open_input(int handle, const char* name, const Language& language, unsi
     print(STANDARD_ERROR, language, input_too_big, name);
     return STATUS_REFUSED;
   }
-  length = system_read_all(handle, data_buffer, MAX_INPUT_SIZE + 1);
+  length = platform::system_read_all(handle, data_buffer, MAX_INPUT_SIZE + 1);
   if (length < stated) {
     print(STANDARD_ERROR, language, input_short_read, static_cast<int>(stated), name);
     return STATUS_SHORT_TRANSFER;
@@ -98,13 +98,13 @@ int read_open_input(int handle, const char* name, const Language& language, unsi
 }
 
 int read_whole_input(const char* name, const Language& language, unsigned char* data_buffer, long& length) {
-  int handle = system_open_for_reading(name);
+  int handle = platform::system_open_for_reading(name);
   if (handle < 0) {
     print(STANDARD_ERROR, language, input_cannot_open, name);
     return STATUS_REFUSED;
   }
   int status = read_open_input(handle, name, language, data_buffer, length);
-  system_close(handle);
+  platform::system_close(handle);
   return status;
 }
 

@@ -4,14 +4,16 @@
 #include "fennawick.h"
 #include "system_io.h"
 
+using namespace toolset;
+
 int main(int argc, char* argv[]) {
-  static toolset::fennawick::FennawickRun run;  // the state of the one run, too large for the stack
-  system_prepare_process();
-  system_take_arguments(&argc, &argv);
-  system_ignore_broken_pipes();  // the file is the product: a console nobody reads ends nothing
-  run.language = toolset::language_by_default(DEFAULT_ROMANIZED);
-  int status = toolset::fennawick::run_fennawick(run, argc, argv);
+  static fennawick::FennawickRun run;  // the state of the one run, too large for the stack
+  platform::system_prepare_process();
+  platform::system_take_arguments(argc, argv);
+  platform::system_ignore_broken_pipes();  // the file is the product: a console nobody reads ends nothing
+  run.language = language_by_default(DEFAULT_ROMANIZED);
+  int status = fennawick::run_fennawick(run, argc, argv);
   // The report on the console is not the product: a failed console write leaves the status alone.
-  console_finish();
+  platform::console_finish();
   return status;
 }

@@ -35,19 +35,23 @@ int copy_text(char* buffer, std::size_t size, const char* text) {
   return 0;
 }
 
+namespace {
+
 // Where the extension of the name's last path component begins (its dot), or the name's end.
 // The scan runs forwards, as only a walk from the start tells the second byte of a double-byte
 // character (which may be 5CH, the backslash) from a character of its own.
-static std::size_t extension_start(const char* name, std::size_t length) {
+std::size_t extension_start(const char* name, std::size_t length) {
   std::size_t dot = length;
   for (std::size_t i = 0; i < length; ++i) {
     char c = name[i];
     if (c == '.') dot = i;
     else if (c == '/' || c == '\\') dot = length;
-    else if (system_is_lead_byte(static_cast<unsigned char>(c)) && i + 1 < length) ++i;
+    else if (platform::system_is_lead_byte(static_cast<unsigned char>(c)) && i + 1 < length) ++i;
   }
   return dot;
 }
+
+}  // namespace
 
 int derive_output_name(char* name, std::size_t size, const char* extension) {
   std::size_t length = std::strlen(name);

@@ -104,6 +104,8 @@ TEST(CommonMessages, EveryJapaneseTextComesInShiftJisAndInUtf8) {
 #include "common_messages_texts.inc"
 #undef MESSAGE
 #undef TEXT
+
+  using namespace toolset::platform;
 }
 
 }  // namespace

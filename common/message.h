@@ -19,6 +19,11 @@
 
 namespace toolset {
 
+// The streams messages go to.
+using platform::ConsoleStream;
+using platform::STANDARD_ERROR;
+using platform::STANDARD_OUTPUT;
+
 // What follows a message's text.
 enum class Ending {
   NONE,                // the text carries whatever line end it has
@@ -142,16 +147,16 @@ constexpr bool passes_as() {
 template <class... Arguments>
 const char* in_language(const Message<Arguments...>& message, const Language& language, ConsoleStream stream) {
   if (language.romanized) return message.romanized;
-  return console_shows_utf8(stream) ? message.japanese_utf8 : message.japanese;
+  return platform::console_shows_utf8(stream) ? message.japanese_utf8 : message.japanese;
 }
 
 // Writes the ending of a message.
 inline void write_ending(ConsoleStream stream, Ending ending) {
   switch (ending) {
     case Ending::NONE: break;
-    case Ending::LINE_FEED_AND_BELL: console_write(stream, "\n\a"); break;
-    case Ending::BELL_AND_LINE_FEED: console_write(stream, "\a\n"); break;
-    case Ending::BELL: console_write(stream, "\a"); break;
+    case Ending::LINE_FEED_AND_BELL: platform::console_write(stream, "\n\a"); break;
+    case Ending::BELL_AND_LINE_FEED: platform::console_write(stream, "\a\n"); break;
+    case Ending::BELL: platform::console_write(stream, "\a"); break;
   }
 }
 
@@ -159,9 +164,9 @@ inline void write_ending(ConsoleStream stream, Ending ending) {
 template <class... Given>
 void write_text(ConsoleStream stream, const char* text, Ending ending, const Given&... arguments) {
   if constexpr (sizeof...(Given) == 0) {
-    console_write(stream, text);
+    platform::console_write(stream, text);
   } else {
-    console_print(stream, text, arguments...);
+    platform::console_print(stream, text, arguments...);
   }
   write_ending(stream, ending);
 }

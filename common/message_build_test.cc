@@ -3,6 +3,8 @@
 // does not build, while the same table and call set right do.
 #include "message.h"
 
+using namespace toolset::platform;
+
 #define MESSAGE TOOLSET_MESSAGE
 
 #ifdef PLANTED_CONVERSIONS

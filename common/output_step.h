@@ -11,7 +11,7 @@ namespace toolset {
 
 // The output file from its creation to the report of its name.
 struct OutputStep {
-  OutputFile file;
+  platform::OutputFile file;
   const char* name;
   Language language;  // of the messages the step writes
 };

@@ -10,9 +10,11 @@
 #include "sorn.h"
 #include "text_input.h"
 
+using namespace toolset::platform;
+
 namespace {
 
-sorn::SornRun run;  // large: kept out of the stack
+toolset::sorn::SornRun run;  // large: kept out of the stack
 
 // Fails with the first place where the stream differs from what is expected.
 void check_stream(const char* stream, const std::string& actual, const std::string& expected) {
@@ -31,7 +33,7 @@ void check_run(const MemoryFile& source, const std::uint8_t* data, std::size_t s
   char* arguments[] = {program, basic_target ? &mode[0] : &name[0], basic_target ? &name[0] : &mode[0], nullptr};
 
   start_console_capture();
-  int status = sorn::finish_sorn(sorn::run_sorn(run, 3, arguments));
+  int status = toolset::sorn::finish_sorn(toolset::sorn::run_sorn(run, 3, arguments));
   SornOutput expected = expected_sorn_output(data, size, basic_target);
   if (status != 0) fail("status " + std::to_string(status) + " for a readable source");
   check_stream("standard output", captured_output(), expected.out);

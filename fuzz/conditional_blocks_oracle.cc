@@ -48,24 +48,24 @@ struct Processing {
   bool enclosing() const { return open_blocks.empty() || open_blocks.back(); }
 
   void write(const std::string& line, bool as_it_is) {
-    out += (as_it_is ? "" : sorn::text::comment_prefix.text) + line;
+    out += (as_it_is ? "" : toolset::sorn::comment_prefix.text) + line;
   }
 
-  void warn(const sorn::text::WarningText& warning) {
+  void warn(const toolset::sorn::WarningText& warning) {
     char text[200];
     std::snprintf(text, sizeof text, warning.text, static_cast<unsigned long long>(line_number));
     err += text;
   }
 
   void open_block(const std::string& line, bool active) {
-    if (open_blocks.size() >= STACK_BLOCKS) warn(sorn::text::nested_too_deep);
+    if (open_blocks.size() >= STACK_BLOCKS) warn(toolset::sorn::nested_too_deep);
     write(line, active);
     open_blocks.push_back(active);
   }
 
   void close_block(const std::string& line) {
     if (open_blocks.empty()) {
-      warn(sorn::text::stray_endif);
+      warn(toolset::sorn::stray_endif);
       return;
     }
     bool was_active = open_blocks.back();
@@ -78,7 +78,7 @@ struct Processing {
     Word argument = word_at(line, if_word.end);
     bool negated = argument.text == "not";
     if (negated && argument.reaches_line_end) {
-      warn(sorn::text::if_not_without_argument);
+      warn(toolset::sorn::if_not_without_argument);
       open_block(line, enclosing());
       return;
     }
@@ -94,11 +94,11 @@ struct Processing {
     Word first = word_at(line, 0);
     if (first.text == "end") {
       write(line, true);
-      if (!open_blocks.empty()) warn(sorn::text::end_in_block);
+      if (!open_blocks.empty()) warn(toolset::sorn::end_in_block);
     } else if (first.text == "endif") {
       close_block(line);
     } else if (first.text == "if" && first.reaches_line_end) {
-      warn(sorn::text::if_without_argument);
+      warn(toolset::sorn::if_without_argument);
       open_block(line, enclosing());
     } else if (first.text == "if") {
       open_if_block(line, first);
@@ -113,8 +113,8 @@ struct Processing {
 SornOutput expected_sorn_output(const std::uint8_t* source, std::size_t size, bool basic_target) {
   Processing run;
   run.basic_target = basic_target;
-  run.out = basic_target ? sorn::text::basic_equ_lines.text : sorn::text::cpm_equ_lines.text;
+  run.out = basic_target ? toolset::sorn::basic_equ_lines.text : toolset::sorn::cpm_equ_lines.text;
   for (const std::string& piece : text_pieces(source, size)) run.add_line(piece);
-  if (!run.open_blocks.empty()) run.warn(sorn::text::source_end_in_block);
+  if (!run.open_blocks.empty()) run.warn(toolset::sorn::source_end_in_block);
   return SornOutput{as_console_text(run.out), as_console_text(run.err)};
 }

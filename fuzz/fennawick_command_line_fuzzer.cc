@@ -13,6 +13,8 @@
 #include "fennawick_options.h"
 #include "fuzz_support.h"
 
+using namespace toolset::platform;
+
 using namespace toolset;
 using namespace toolset::fennawick;
 

@@ -8,6 +8,8 @@
 #include "fuzz_support.h"
 #include "intel_hex_oracle.h"
 
+using namespace toolset::platform;
+
 using namespace toolset::quilmore;
 
 namespace {

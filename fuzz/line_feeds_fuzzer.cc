@@ -7,6 +7,8 @@
 #include "fuzz_support.h"
 #include "line_feeds.h"
 
+using namespace toolset::platform;
+
 namespace {
 
 using Translate = char* (*)(char*, const char*, std::size_t);

@@ -12,6 +12,8 @@
 #include "quilmore.h"
 #include "quilmore_options.h"
 
+using namespace toolset::platform;
+
 using namespace toolset;
 using namespace toolset::quilmore;
 

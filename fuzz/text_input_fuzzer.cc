@@ -7,39 +7,41 @@
 #include "fuzz_support.h"
 #include "text_input.h"
 
+using namespace toolset::platform;
+
 namespace {
 
 TextInput input;  // large: kept out of the stack
 
 void check_pieces_read(const MemoryFile& file, const std::vector<std::string>& expected) {
-  check(text_input_open(&input, file.path.c_str()) == 0, "the text file cannot be opened");
+  check(text_input_open(input, file.path.c_str()) == 0, "the text file cannot be opened");
   for (std::size_t index = 0; index < expected.size(); ++index) {
-    std::string_view piece = text_input_read(&input);
+    std::string_view piece = text_input_read(input);
     if (piece != expected[index]) fail("piece " + std::to_string(index) + " differs from the text rule's");
   }
-  check(text_input_read(&input).empty(), "a piece after the end of the text");
-  check(text_input_read(&input).empty(), "a piece after the end was reported");
+  check(text_input_read(input).empty(), "a piece after the end of the text");
+  check(text_input_read(input).empty(), "a piece after the end was reported");
   check(!input.failed, "a read of the text file failed");
-  text_input_close(&input);
+  text_input_close(input);
 }
 
-using NextPiece = std::string_view (*)(PieceSplitter*);
+using NextPiece = std::string_view (*)(PieceSplitter&);
 
 void check_pieces_taken_apart(const MemoryFile& file, const std::vector<std::string>& expected, NextPiece next) {
-  check(text_input_open(&input, file.path.c_str()) == 0, "the text file cannot be opened");
+  check(text_input_open(input, file.path.c_str()) == 0, "the text file cannot be opened");
   std::size_t index = 0;
-  for (std::string_view pieces; !(pieces = text_input_read_pieces(&input)).empty();) {
+  for (std::string_view pieces; !(pieces = text_input_read_pieces(input)).empty();) {
     PieceSplitter splitter = split_pieces(pieces);
-    for (std::string_view piece; !(piece = next(&splitter)).empty(); ++index) {
+    for (std::string_view piece; !(piece = next(splitter)).empty(); ++index) {
       if (index >= expected.size() || piece != expected[index]) {
         fail("piece " + std::to_string(index) + " taken apart differs from the text rule's");
       }
     }
   }
   check(index == expected.size(), "pieces taken apart are missing");
-  check(text_input_read_pieces(&input).empty(), "pieces after the end were reported");
+  check(text_input_read_pieces(input).empty(), "pieces after the end were reported");
   check(!input.failed, "a read of the text file failed");
-  text_input_close(&input);
+  text_input_close(input);
 }
 
 void check_every_way(const MemoryFile& file, const std::vector<std::string>& expected) {

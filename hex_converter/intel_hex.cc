@@ -77,11 +77,11 @@ HexReading fault_in_line(HexReading reading, HexResult fault, std::uint64_t line
 }
 
 // Reads and acts on records up to the end of the input or its end-of-file record.
-HexReading read_records(TextInput& hex_input, MemoryImage& memory_image) {
+HexReading read_records(platform::TextInput& hex_input, MemoryImage& memory_image) {
   HexReading reading = NOTHING_READ;
   std::uint32_t segment_base = 0;  // from the last type 02 record, added to every data address
   for (std::uint64_t line_number = 1;; ++line_number) {
-    std::string_view line = text_input_read(&hex_input);
+    std::string_view line = platform::text_input_read(hex_input);
     // A failed read may leave the line before it incomplete: nothing after it counts.
     if (hex_input.failed) return fault_in_line(reading, HEX_CANNOT_READ, line_number);
     if (line.empty()) return reading;
@@ -153,11 +153,11 @@ int read_record_bytes(std::string_view line, std::size_t position, int count, un
   return sum & 0xFF;
 }
 
-HexReading read_intel_hex(const char* name, TextInput& hex_input, MemoryImage& memory_image) {
+HexReading read_intel_hex(const char* name, platform::TextInput& hex_input, MemoryImage& memory_image) {
   std::memset(memory_image, 0, sizeof memory_image);
-  if (text_input_open(&hex_input, name) != 0) return fault_in_line(NOTHING_READ, HEX_CANNOT_OPEN, 0);
+  if (platform::text_input_open(hex_input, name) != 0) return fault_in_line(NOTHING_READ, HEX_CANNOT_OPEN, 0);
   HexReading reading = read_records(hex_input, memory_image);
-  text_input_close(&hex_input);
+  platform::text_input_close(hex_input);
   return reading;
 }
 

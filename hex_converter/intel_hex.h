@@ -40,7 +40,7 @@ struct HexReading {
 // Zeroes the image, then reads the named file into it through the text input, up to its end or
 // its end-of-file record. Lines are the pieces text input delivers, so the rest of a line
 // longer than 999 characters counts as a line of its own.
-HexReading read_intel_hex(const char* name, TextInput& hex_input, MemoryImage& memory_image);
+HexReading read_intel_hex(const char* name, platform::TextInput& hex_input, MemoryImage& memory_image);
 
 // The record types the reader acts on; their values are the type field's.
 enum RecordKind {

@@ -8,6 +8,8 @@
 #include "quilmore.h"
 #include "testing_support.h"
 
+using namespace toolset::platform;
+
 namespace {
 
 using namespace toolset;

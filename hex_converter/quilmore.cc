@@ -78,7 +78,8 @@ int convert(QuilmoreRun& run, const char* input_name) {
 
 }  // namespace
 
-HexReading read_hex_input(const char* name, const Language& language, TextInput& hex_input, MemoryImage& memory_image) {
+HexReading read_hex_input(
+    const char* name, const Language& language, platform::TextInput& hex_input, MemoryImage& memory_image) {
   HexReading reading = read_intel_hex(name, hex_input, memory_image);
   if (reading.fault != HEX_OK) print_reading_failure(reading.fault, language, name);
   return reading;

@@ -19,11 +19,11 @@ constexpr int STATUS_SHORT_WRITE = 8;  // the image did not reach the output fil
 // input's buffer, the image, the output's paths): the program's entry keeps one in static
 // storage and hands it down.
 struct QuilmoreRun {
-  Language language;         // of every message; the build's default until the command line changes it
-  QuilmoreOptions options;   // what the command line asks for
-  TextInput hex_input;       // the HEX file while it is read
-  MemoryImage memory_image;  // target memory as the HEX file fills it; 00H where it puts nothing
-  OutputStep output;         // the image's file from its creation to its report
+  Language language;              // of every message; the build's default until the command line changes it
+  QuilmoreOptions options;        // what the command line asks for
+  platform::TextInput hex_input;  // the HEX file while it is read
+  MemoryImage memory_image;       // target memory as the HEX file fills it; 00H where it puts nothing
+  OutputStep output;              // the image's file from its creation to its report
 };
 
 // The help screen, in the language, on standard output.
@@ -37,7 +37,8 @@ int take_command_line(QuilmoreOptions& options, Language& language, int argc, ch
 
 // Reads the input file into the image (read_intel_hex) and reports a fault on standard error,
 // naming the file, in the language. Returns the reading.
-HexReading read_hex_input(const char* name, const Language& language, TextInput& hex_input, MemoryImage& memory_image);
+HexReading read_hex_input(
+    const char* name, const Language& language, platform::TextInput& hex_input, MemoryImage& memory_image);
 
 // Settles the output name in the options for the input (settle_output_name): the -o name as
 // given, the input name with a new extension, or the -o name with the -k extension. Returns

@@ -7,12 +7,14 @@
 #include "line_feeds.h"
 #include "system_io.h"
 
+namespace toolset::platform {
+
 namespace {
 
 // Below this, text is not cut to fit the room left in a buffer: the buffer is written first.
 constexpr std::size_t SMALLEST_STEP = 64;
-// Stretches of text of one source (TextRun) that a terminal's buffer keeps apart.
-constexpr std::size_t MOST_RUNS = 16;
+// Stretches of text of one source (TextStretch) that a terminal's buffer keeps apart.
+constexpr std::size_t MOST_STRETCHES = 16;
 
 struct StreamBuffer {
   int handle;
@@ -24,8 +26,8 @@ struct StreamBuffer {
   bool terminal;
   // Written at each line end, and before text goes to the other stream; otherwise when full.
   bool whole_lines;
-  TextRun runs[MOST_RUNS];  // on a terminal: where the bytes held come from
-  std::size_t run_count;
+  TextStretch stretches[MOST_STRETCHES];  // on a terminal: where the bytes held come from
+  std::size_t stretch_count;
   bool failed;  // a write to this stream has failed
 };
 
@@ -55,7 +57,7 @@ StreamBuffer& buffer_of(ConsoleStream stream) {
 
 void discard_held(StreamBuffer& buffer) {
   buffer.used = 0;
-  buffer.run_count = 0;
+  buffer.stretch_count = 0;
 }
 
 // Hands the first `length` bytes held to the system and keeps the rest. A terminal write may
@@ -65,7 +67,7 @@ void write_held(StreamBuffer& buffer, std::size_t length) {
   if (buffer.used == 0 || length == 0) return;
   long written;
   if (buffer.terminal) {
-    written = system_write_terminal(buffer.handle, buffer.bytes, length, buffer.runs);
+    written = system_write_terminal(buffer.handle, buffer.bytes, length, buffer.stretches);
   } else {
     written = system_write_all(buffer.handle, buffer.bytes, length) == 0 ? static_cast<long>(length) : -1;
   }
@@ -77,11 +79,12 @@ void write_held(StreamBuffer& buffer, std::size_t length) {
   const std::size_t done = static_cast<std::size_t>(written);
   buffer.used -= done;
   std::memmove(buffer.bytes, buffer.bytes + done, buffer.used);
-  std::size_t ended = 0;  // runs written to their end
-  while (ended < buffer.run_count && buffer.runs[ended].end <= done) ++ended;
-  buffer.run_count -= ended;
-  for (std::size_t run = 0; run < buffer.run_count; ++run) {
-    buffer.runs[run] = {buffer.runs[run + ended].end - done, buffer.runs[run + ended].source};
+  std::size_t ended = 0;  // stretches written to their end
+  while (ended < buffer.stretch_count && buffer.stretches[ended].end <= done) ++ended;
+  buffer.stretch_count -= ended;
+  for (std::size_t stretch = 0; stretch < buffer.stretch_count; ++stretch) {
+    buffer.stretches[stretch] = {
+        buffer.stretches[stretch + ended].end - done, buffer.stretches[stretch + ended].source};
   }
 }
 
@@ -108,9 +111,10 @@ void make_room(StreamBuffer& buffer) {
 // Notes that text from the source follows what a terminal's buffer holds; false when one more
 // stretch cannot be noted.
 bool note_source(StreamBuffer& buffer, TextSource source) {
-  if (!buffer.terminal || (buffer.run_count > 0 && buffer.runs[buffer.run_count - 1].source == source)) return true;
-  if (buffer.run_count == MOST_RUNS) return false;
-  buffer.runs[buffer.run_count++] = {buffer.used, source};
+  if (!buffer.terminal || (buffer.stretch_count > 0 && buffer.stretches[buffer.stretch_count - 1].source == source))
+    return true;
+  if (buffer.stretch_count == MOST_STRETCHES) return false;
+  buffer.stretches[buffer.stretch_count++] = {buffer.used, source};
   return true;
 }
 
@@ -124,7 +128,7 @@ void append_text(StreamBuffer& buffer, const char* text, std::size_t length, Tex
       continue;
     }
     buffer.used = static_cast<std::size_t>(translate_line_feeds(buffer.bytes + buffer.used, text, step) - buffer.bytes);
-    if (buffer.terminal) buffer.runs[buffer.run_count - 1].end = buffer.used;
+    if (buffer.terminal) buffer.stretches[buffer.stretch_count - 1].end = buffer.used;
     text += step;
     length -= step;
   }
@@ -215,11 +219,15 @@ bool console_shows_utf8(ConsoleStream stream) {
   return terminals_show_utf8;
 }
 
-static void write_text(ConsoleStream stream, std::string_view text, TextSource source) {
+namespace {
+
+void write_text(ConsoleStream stream, std::string_view text, TextSource source) {
   StreamBuffer& buffer = start_text(stream);
   append_text(buffer, text.data(), text.size(), source);
   end_text(buffer);
 }
+
+}  // namespace
 
 void console_write(ConsoleStream stream, std::string_view text) { write_text(stream, text, OWN_TEXT); }
 
@@ -247,12 +255,16 @@ void console_print(ConsoleStream stream, const char* format, ...) {
   va_end(arguments);
 }
 
+namespace {
+
 // Writes all that both streams hold. At most one holds part of a line (start_text); standard
 // error goes first, its text having gone at once where standard output holds a block.
-static void write_everything_held() {
+void write_everything_held() {
   write_all_held(error_stream);
   write_all_held(output_stream);
 }
+
+}  // namespace
 
 void console_send_output_to_error() {
   write_everything_held();
@@ -272,3 +284,5 @@ int console_finish() {
   error_text_dropped = false;
   return result;
 }
+
+}  // namespace toolset::platform

@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <string_view>
 
+namespace toolset::platform {
+
 enum ConsoleStream { STANDARD_OUTPUT, STANDARD_ERROR };
 
 // What each stream holds at most before it is written: standard output (large, so that a big
@@ -50,3 +52,5 @@ void console_drop_error_text();
 // to standard output has failed since the last call. Every program calls it on every path to
 // its end, after its last text; standard output text goes to standard output again afterwards.
 int console_finish();
+
+}  // namespace toolset::platform

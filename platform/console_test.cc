@@ -7,6 +7,8 @@
 
 #include "testing_support.h"
 
+using namespace toolset::platform;
+
 namespace {
 
 class ConsoleTest : public ::testing::Test {

@@ -4,6 +4,8 @@
 #include <tmmintrin.h>
 #endif
 
+namespace toolset::platform {
+
 char* translate_line_feeds_plainly(char* out, const char* text, std::size_t length) {
   for (const char* end = text + length; text < end; ++text) {
     if (*text == '\n') *out++ = '\r';
@@ -86,3 +88,5 @@ char* translate_line_feeds(char* out, const char* text, std::size_t length) {
 #endif
   return translate_line_feeds_plainly(out, text, length);
 }
+
+}  // namespace toolset::platform

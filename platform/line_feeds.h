@@ -11,6 +11,8 @@
 #include <emmintrin.h>
 #endif
 
+namespace toolset::platform {
+
 // Copies the text to out, every line feed as CR LF; returns the end of what was written. out
 // has room for twice the length, which bytes past the end returned may fill, and nothing past
 // it is written. Takes blocks of 16 bytes at once where the processor has SSSE3.
@@ -45,3 +47,5 @@ inline LineFeedMarks block_line_feeds(const char* text) {
 
 inline std::size_t line_feed_place(LineFeedMarks marks) { return static_cast<std::size_t>(__builtin_ctz(marks)); }
 #endif
+
+}  // namespace toolset::platform

@@ -8,6 +8,8 @@
 
 #include "testing_support.h"
 
+using namespace toolset::platform;
+
 namespace {
 
 using Translate = char* (*)(char*, const char*, std::size_t);

@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+namespace toolset::platform {
+
 // Whether the text is the lower-case word, in any case.
 static bool is_word_in_any_case(const char* text, std::size_t length, const char* word) {
   if (std::strlen(word) != length) return false;
@@ -34,6 +36,8 @@ long system_read_all(int handle, void* bytes, std::size_t length) {
   return static_cast<long>(total);
 }
 
-int output_file_write(OutputFile* file, const void* bytes, std::size_t length) {
-  return system_write_all(file->handle, bytes, length);
+int output_file_write(OutputFile& file, const void* bytes, std::size_t length) {
+  return system_write_all(file.handle, bytes, length);
 }
+
+}  // namespace toolset::platform

@@ -5,6 +5,8 @@
 
 #include <cstddef>
 
+namespace toolset::platform {
+
 constexpr int STANDARD_INPUT_HANDLE = 0;
 constexpr int STANDARD_OUTPUT_HANDLE = 1;
 constexpr int STANDARD_ERROR_HANDLE = 2;
@@ -22,7 +24,7 @@ void system_ignore_broken_pipes();
 // On Windows, replaces the arguments by the UTF-16 command line converted exactly to the ANSI
 // code page: a character the code page lacks becomes "?", which opens no file, so that no
 // look-alike name is ever read or written. Elsewhere the arguments stay as they are.
-void system_take_arguments(int* argc, char*** argv);
+void system_take_arguments(int& argc, char**& argv);
 
 // Whether the two handles lead to the same stored file or the same pipe. Never for a
 // character device such as a terminal or the null device, which keeps nothing.
@@ -33,7 +35,7 @@ bool system_is_terminal(int handle);
 
 // Whether the user's terminals show UTF-8: unless the locale of LC_CTYPE names another
 // character set (locale_name_shows_utf8); on Windows always, a console being written in UTF-16.
-bool system_terminal_shows_utf8(void);
+bool system_terminal_shows_utf8();
 
 // Whether a terminal in the locale so named shows UTF-8: its name names no character set
 // ("C", "POSIX", "ja_JP"), or UTF-8 ("ja_JP.UTF-8", "C.utf8") in its codeset part, the text
@@ -57,20 +59,20 @@ int system_write_all(int handle, const void* bytes, std::size_t length);
 
 // A stretch of text that came from one source, up to `end`, counted from the start of the
 // text it is part of.
-struct TextRun {
+struct TextStretch {
   std::size_t end;
   TextSource source;
 };
 
 // Writes the first length bytes of the text to a terminal, in one system call where they fit
-// the system's limits; runs tells where each stretch of it came from, in order, the last one
+// the system's limits; stretches tells where each stretch of it came from, in order, the last one
 // reaching length or beyond. On POSIX systems the bytes go as they are. On Windows the text is
 // converted to UTF-16 and written with WriteConsoleW, so that it shows whatever the console's
 // code page: the program's own text from UTF-8, outside text from the ANSI code page (that of
 // the command line and of file names). A character that the end of the bytes cuts off is left
 // for the next call; one that the end of an earlier stretch cuts off is left out. Returns the
 // number of bytes written, or -1 when the system refused.
-long system_write_terminal(int handle, const char* text, std::size_t length, const TextRun* runs);
+long system_write_terminal(int handle, const char* text, std::size_t length, const TextStretch* stretches);
 
 // Opens an existing file for reading, without translation. A directory cannot be opened, nor
 // the stand-in of a standard handle the program was started without. Returns the handle, or -1.
@@ -140,10 +142,10 @@ enum OutputCreation {
 // Creates the output for writing without translation. input_name is the file the program read,
 // to recognise an output that is the same file. An existing file that this user could not open
 // for writing is refused, also when it is the input.
-OutputCreation output_file_create(OutputFile* file, const char* name, const char* input_name);
+OutputCreation output_file_create(OutputFile& file, const char* name, const char* input_name);
 
 // Writes all bytes: 0, or -1 when not all of them were written.
-int output_file_write(OutputFile* file, const void* bytes, std::size_t length);
+int output_file_write(OutputFile& file, const void* bytes, std::size_t length);
 
 enum OutputCompletion {
   OUTPUT_STORED,            // under its name, readable and writable by its owner
@@ -154,8 +156,10 @@ enum OutputCompletion {
 // Completes a written output: makes it readable and writable by its owner (a device is left
 // alone), then closes it and puts it in place. Once the new file stands under its name the
 // output is stored: a folder that cannot be flushed after the rename changes nothing.
-OutputCompletion output_file_finish(OutputFile* file);
+OutputCompletion output_file_finish(OutputFile& file);
 
 // Closes an output after a failed write: a file on disk is left as it was, or not made at all;
 // a device or a pipe keeps what was written.
-void output_file_abandon(OutputFile* file);
+void output_file_abandon(OutputFile& file);
+
+}  // namespace toolset::platform

@@ -15,6 +15,8 @@
 #include <cstring>
 #include <ctime>
 
+namespace toolset::platform {
+
 static_assert(PATH_MAX <= SYSTEM_PATH_CAPACITY, "the target of a symbolic link fits a path buffer");
 
 namespace {
@@ -40,9 +42,13 @@ void system_prepare_process() {
 
 void system_ignore_broken_pipes() { std::signal(SIGPIPE, SIG_IGN); }
 
-static bool same_storage(const struct stat& one, const struct stat& other) {
+namespace {
+
+bool same_storage(const struct stat& one, const struct stat& other) {
   return one.st_dev == other.st_dev && one.st_ino == other.st_ino && !S_ISCHR(one.st_mode);
 }
+
+}  // namespace
 
 bool system_same_storage(int handle, int other_handle) {
   struct stat one, other;
@@ -53,7 +59,7 @@ bool system_is_terminal(int handle) { return isatty(handle) == 1; }
 
 bool system_is_lead_byte(unsigned char) { return false; }
 
-bool system_terminal_shows_utf8(void) {
+bool system_terminal_shows_utf8() {
   // Terminals show UTF-8 today; a locale that names no character set (C or POSIX, as containers,
   // ssh sessions and CI shells often have) or none at all says nothing against it. Only the
   // name is read: loading the locale itself (setlocale and nl_langinfo) would cost a run on a
@@ -78,11 +84,15 @@ int system_write_all(int handle, const void* bytes, std::size_t length) {
   return 0;
 }
 
-long system_write_terminal(int handle, const char* text, std::size_t length, const TextRun*) {
+long system_write_terminal(int handle, const char* text, std::size_t length, const TextStretch*) {
   return system_write_all(handle, text, length) == 0 ? static_cast<long>(length) : -1;
 }
 
-static bool leads_to_stand_in(const char* path);
+namespace {
+
+bool leads_to_stand_in(const char* path);
+
+}  // namespace
 
 int system_open_for_reading(const char* path) {
   if (leads_to_stand_in(path)) return -1;
@@ -113,15 +123,15 @@ int system_seek_to_start(int handle) { return lseek(handle, 0, SEEK_SET) == 0 ? 
 
 int system_close(int handle) { return close(handle) == 0 || errno == EINTR ? 0 : -1; }
 
+namespace {
+
 // Whether the status is that of the file or pipe the standard handle leads to.
-static bool leads_to(int standard_handle, const struct stat& status) {
+bool leads_to(int standard_handle, const struct stat& status) {
   struct stat stream;
   return fstat(standard_handle, &stream) == 0 && same_storage(status, stream);
 }
 
 // ---- A temporary file, and the signals that would leave it behind ----
-
-namespace {
 
 // The temporary file a signal must remove before the process ends, or none, and its folder.
 const char* volatile temporary_to_remove = nullptr;
@@ -208,20 +218,20 @@ void name_temporary(char* name, unsigned attempt) {
 // Creates the temporary file, readable and writable, in the output's folder with the
 // permissions given (less the umask); from then on a signal that would end the process removes
 // it first. The handle, or -1 with errno set.
-int create_temporary(OutputFile* file, mode_t permissions) {
+int create_temporary(OutputFile& file, mode_t permissions) {
   sigset_t previous;
   hold_signals(&previous);
   catch_ending_signals();
   int handle = -1;
   for (unsigned attempt = 0; handle < 0 && attempt < TEMPORARY_NAME_ATTEMPTS; ++attempt) {
-    name_temporary(file->temporary_path, attempt);
-    handle = openat(file->folder, file->temporary_path, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, permissions);
+    name_temporary(file.temporary_path, attempt);
+    handle = openat(file.folder, file.temporary_path, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, permissions);
     if (handle < 0 && errno != EEXIST) break;
   }
   int error = errno;
   if (handle >= 0) {
-    temporary_folder = file->folder;
-    temporary_to_remove = file->temporary_path;
+    temporary_folder = file.folder;
+    temporary_to_remove = file.temporary_path;
   } else {
     restore_signal_actions();
   }
@@ -232,25 +242,23 @@ int create_temporary(OutputFile* file, mode_t permissions) {
 
 // Renames the closed temporary file over the final name when keep is true, and otherwise, or
 // when the rename fails, removes it; signals take their own course again. 0 when it was renamed.
-int end_temporary(OutputFile* file, bool keep) {
+int end_temporary(OutputFile& file, bool keep) {
   sigset_t previous;
   hold_signals(&previous);
-  int result = keep && renameat(file->folder, file->temporary_path, file->folder, file->final_path) == 0 ? 0 : -1;
-  if (result != 0) unlinkat(file->folder, file->temporary_path, 0);
+  int result = keep && renameat(file.folder, file.temporary_path, file.folder, file.final_path) == 0 ? 0 : -1;
+  if (result != 0) unlinkat(file.folder, file.temporary_path, 0);
   temporary_to_remove = nullptr;
   restore_signal_actions();
   release_signals(&previous);
   return result;
 }
 
-}  // namespace
-
 // ---- Where a name leads: its folder and its own name there ----
 
 // Opens a folder to work in: for reading where this user may read it, so that it can be flushed;
 // otherwise only as a place, which serves to find, create, rename and remove the names in it and
 // to read its flags.
-static int open_folder(int at, const char* path) {
+int open_folder(int at, const char* path) {
   int folder = openat(at, path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 #ifdef O_PATH
   if (folder < 0 && errno == EACCES) folder = openat(at, path, O_PATH | O_DIRECTORY | O_CLOEXEC);
@@ -258,7 +266,7 @@ static int open_folder(int at, const char* path) {
   return folder;
 }
 
-static void close_handle(int& handle) {
+void close_handle(int& handle) {
   if (handle >= 0) close(handle);
   handle = -1;
 }
@@ -267,7 +275,7 @@ using PathName = char[SYSTEM_PATH_CAPACITY];
 
 // Opens the folder that the path (relative to the folder at) names before its last "/", in
 // place of folder, and puts its last name in name. 0, or -1.
-static int open_folder_of(int& folder, PathName& name, int at, const char* path) {
+int open_folder_of(int& folder, PathName& name, int at, const char* path) {
   char folder_path[SYSTEM_PATH_CAPACITY];
   const char* slash = std::strrchr(path, '/');
   const char* last = slash != nullptr ? slash + 1 : path;
@@ -292,7 +300,7 @@ static int open_folder_of(int& folder, PathName& name, int at, const char* path)
 // Whether the name in the folder is the stand-in of a standard handle the program was started
 // without: the folder is the process's own folder of handles (/proc/self/fd), and the name the
 // number of such a handle.
-static bool names_stand_in(int folder, const char* name) {
+bool names_stand_in(int folder, const char* name) {
   if (name[0] < '0' || name[0] > '0' + STANDARD_ERROR_HANDLE || name[1] != '\0' || !started_without[name[0] - '0']) {
     return false;
   }
@@ -310,7 +318,7 @@ constexpr int MOST_LINKS_FOLLOWED = 40;
 // folder, open in folder, and its own name there, in name, of which status tells. Nothing is done
 // through a whole path, whose length the system limits. The way ends at the stand-in of a
 // standard handle the program was started without, before the link that leads to it.
-static Found follow_path(const char* path, int& folder, PathName& name, struct stat& status) {
+Found follow_path(const char* path, int& folder, PathName& name, struct stat& status) {
   if (open_folder_of(folder, name, AT_FDCWD, path) != 0) return Found::FAILURE;
   for (int links = 0; links <= MOST_LINKS_FOLLOWED; ++links) {
     if (names_stand_in(folder, name)) return Found::STAND_IN;
@@ -330,7 +338,7 @@ static Found follow_path(const char* path, int& folder, PathName& name, struct s
 // Whether the path leads to the stand-in of a standard handle the program was started without
 // (/dev/stdout, /dev/fd/1, /proc/self/fd/1 with standard output closed): that handle's stream
 // is closed, and no file may stand in for it.
-static bool leads_to_stand_in(const char* path) {
+bool leads_to_stand_in(const char* path) {
   if (!started_without[STANDARD_INPUT_HANDLE] && !started_without[STANDARD_OUTPUT_HANDLE] &&
       !started_without[STANDARD_ERROR_HANDLE]) {
     return false;
@@ -354,7 +362,7 @@ struct Flags {
 
 // Reads the flags through statx, which serves a folder opened only as a place too. A file
 // system that keeps no such flags has none. 0, or -1 when they cannot be read.
-static int read_flags(int handle, Flags& flags) {
+int read_flags(int handle, Flags& flags) {
   struct statx status;
   if (statx(handle, "", AT_EMPTY_PATH | AT_SYMLINK_NOFOLLOW, STATX_TYPE, &status) != 0) return -1;
   std::uint64_t set = status.stx_attributes & status.stx_attributes_mask;
@@ -362,8 +370,6 @@ static int read_flags(int handle, Flags& flags) {
   flags.mount_point = (set & STATX_ATTR_MOUNT_ROOT) != 0;
   return 0;
 }
-
-namespace {
 
 constexpr const char* ACCESS_LIST = "system.posix_acl_access";
 // Room for the longest list of attribute names and the longest value the system gives: too
@@ -418,22 +424,20 @@ Identity take_identity(int handle, int replaced_handle, const struct stat& repla
   return Identity::GIVEN;
 }
 
-}  // namespace
-
 // ---- The output file ----
 
-static bool is_device(int handle) {
+bool is_device(int handle) {
   struct stat status;
   return fstat(handle, &status) == 0 && (S_ISCHR(status.st_mode) || S_ISBLK(status.st_mode));
 }
 
-static void note_standard_streams(OutputFile& file, const struct stat& status) {
+void note_standard_streams(OutputFile& file, const struct stat& status) {
   file.is_standard_output = leads_to(STANDARD_OUTPUT_HANDLE, status);
   file.is_standard_error = leads_to(STANDARD_ERROR_HANDLE, status);
 }
 
 // A device or a pipe, written where it stands.
-static OutputCreation open_where_it_stands(OutputFile& file, const char* name) {
+OutputCreation open_where_it_stands(OutputFile& file, const char* name) {
   do {
     file.handle = open(name, O_WRONLY | O_TRUNC | O_CLOEXEC);
   } while (file.handle < 0 && errno == EINTR);
@@ -445,7 +449,7 @@ static OutputCreation open_where_it_stands(OutputFile& file, const char* name) {
 // Writes the output through a standard handle that leads to it, at that handle's place and in
 // its mode (appending stays appending), where opening the file again would empty it. A handle
 // that may not be written (opened for reading) is no way to it.
-static bool write_through(OutputFile& file, int standard_handle) {
+bool write_through(OutputFile& file, int standard_handle) {
   int flags = fcntl(standard_handle, F_GETFL);
   if (flags == -1 || (flags & O_ACCMODE) == O_RDONLY) return false;
   file.handle = fcntl(standard_handle, F_DUPFD_CLOEXEC, STANDARD_ERROR_HANDLE + 1);
@@ -455,9 +459,9 @@ static bool write_through(OutputFile& file, int standard_handle) {
 }
 
 // Removes the temporary file of an output that will not be completed.
-static void discard_temporary(OutputFile& file) {
+void discard_temporary(OutputFile& file) {
   close_handle(file.handle);
-  end_temporary(&file, false);
+  end_temporary(file, false);
 }
 
 // The permissions that creating a file gives it, less the umask.
@@ -465,10 +469,10 @@ constexpr mode_t NEW_FILE_PERMISSIONS = 0666;
 
 // A file where there is none: made under a temporary name in the folder the name leads to, as
 // creating the file itself would make it, and renamed into place when complete.
-static OutputCreation create_new_file(OutputFile& file, const char* name) {
+OutputCreation create_new_file(OutputFile& file, const char* name) {
   struct stat status;
   if (follow_path(name, file.folder, file.final_path, status) != Found::NOTHING) return OUTPUT_NOT_CREATED;
-  file.handle = create_temporary(&file, NEW_FILE_PERMISSIONS);
+  file.handle = create_temporary(file, NEW_FILE_PERMISSIONS);
   if (file.handle < 0) return OUTPUT_NOT_CREATED;
   file.route = OUTPUT_RENAMED_INTO_PLACE;
   return OUTPUT_CREATED;
@@ -476,7 +480,7 @@ static OutputCreation create_new_file(OutputFile& file, const char* name) {
 
 // Opens the file found in file.folder, to read its flags, extended attributes and list: for
 // reading, or for writing where this user may only write it.
-static int open_found_file(const OutputFile& file) {
+int open_found_file(const OutputFile& file) {
   int handle = openat(file.folder, file.final_path, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
   if (handle < 0 && errno == EACCES) handle = openat(file.folder, file.final_path, O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
   return handle;
@@ -484,13 +488,13 @@ static int open_found_file(const OutputFile& file) {
 
 // Starts the new file that will take the place of the existing one, open in existing: renamed
 // over it with its identity, or else copied over it.
-static OutputCreation start_replacement(OutputFile& file, int existing, const struct stat& replaced) {
+OutputCreation start_replacement(OutputFile& file, int existing, const struct stat& replaced) {
   Flags of_file = {}, of_folder = {};
   if (read_flags(existing, of_file) != 0 || read_flags(file.folder, of_folder) != 0 ||
       of_file.append_only_or_immutable || of_folder.append_only_or_immutable) {
     return OUTPUT_NOT_CREATED;
   }
-  file.handle = create_temporary(&file, S_IRUSR | S_IWUSR);
+  file.handle = create_temporary(file, S_IRUSR | S_IWUSR);
   if (file.handle < 0) return errno == EACCES ? OUTPUT_FOLDER_READ_ONLY : OUTPUT_NOT_CREATED;
   Identity identity = of_file.mount_point ? Identity::NOT_OURS_TO_GIVE : take_identity(file.handle, existing, replaced);
   if (identity == Identity::GIVEN) {
@@ -511,7 +515,7 @@ static OutputCreation start_replacement(OutputFile& file, int existing, const st
 // An existing file on disk, replaced by a new one. What opening it for writing would refuse, the
 // replacement must not do: a file this user may not write (the superuser may), and an append-only
 // or immutable file or folder, which nobody may empty or rename over.
-static OutputCreation replace_file(OutputFile& file, const char* name, const struct stat& replaced) {
+OutputCreation replace_file(OutputFile& file, const char* name, const struct stat& replaced) {
   struct stat found;
   if (faccessat(AT_FDCWD, name, W_OK, AT_EACCESS) != 0 ||
       follow_path(name, file.folder, file.final_path, found) != Found::FILE || found.st_dev != replaced.st_dev ||
@@ -525,13 +529,13 @@ static OutputCreation replace_file(OutputFile& file, const char* name, const str
   return result;
 }
 
-static bool is_input(const struct stat& status, const char* input_name) {
+bool is_input(const struct stat& status, const char* input_name) {
   struct stat input_status;
   return S_ISREG(status.st_mode) && stat(input_name, &input_status) == 0 && status.st_dev == input_status.st_dev &&
          status.st_ino == input_status.st_ino;
 }
 
-static OutputCreation create_output(OutputFile& file, const char* name, const char* input_name) {
+OutputCreation create_output(OutputFile& file, const char* name, const char* input_name) {
   if (leads_to_stand_in(name)) return OUTPUT_NOT_CREATED;
   struct stat existing;
   if (stat(name, &existing) != 0) return errno == ENOENT ? create_new_file(file, name) : OUTPUT_NOT_CREATED;
@@ -548,23 +552,27 @@ static OutputCreation create_output(OutputFile& file, const char* name, const ch
   return open_where_it_stands(file, name);
 }
 
-OutputCreation output_file_create(OutputFile* file, const char* name, const char* input_name) {
-  file->handle = -1;
-  file->route = OUTPUT_WRITTEN_WHERE_IT_STANDS;
-  file->flushes = false;
-  file->is_standard_output = false;
-  file->is_standard_error = false;
-  file->is_device = false;
-  file->folder = -1;
-  file->target = -1;
-  OutputCreation result = create_output(*file, name, input_name);
-  if (result != OUTPUT_CREATED) close_handle(file->folder);
+}  // namespace
+
+OutputCreation output_file_create(OutputFile& file, const char* name, const char* input_name) {
+  file.handle = -1;
+  file.route = OUTPUT_WRITTEN_WHERE_IT_STANDS;
+  file.flushes = false;
+  file.is_standard_output = false;
+  file.is_standard_error = false;
+  file.is_device = false;
+  file.folder = -1;
+  file.target = -1;
+  OutputCreation result = create_output(file, name, input_name);
+  if (result != OUTPUT_CREATED) close_handle(file.folder);
   return result;
 }
 
+namespace {
+
 // Makes the open file readable and writable by its owner, keeping every other permission: 0,
 // or -1.
-static int make_read_write(int handle) {
+int make_read_write(int handle) {
   struct stat status;
   if (fstat(handle, &status) != 0) return -1;
   const mode_t read_write = S_IRUSR | S_IWUSR;
@@ -573,7 +581,7 @@ static int make_read_write(int handle) {
 }
 
 // Writes all bytes at the offset: 0, or -1.
-static int write_all_at(int handle, const char* bytes, std::size_t length, off_t offset) {
+int write_all_at(int handle, const char* bytes, std::size_t length, off_t offset) {
   while (length > 0) {
     ssize_t written = pwrite(handle, bytes, length, offset);
     if (written < 0 && errno == EINTR) continue;
@@ -586,7 +594,7 @@ static int write_all_at(int handle, const char* bytes, std::size_t length, off_t
 }
 
 // Copies the bytes from start to end of one file to the same place in the other: 0, or -1.
-static int copy_bytes(int from, int to, off_t start, off_t end) {
+int copy_bytes(int from, int to, off_t start, off_t end) {
   char bytes[1 << 14];
   while (start < end) {
     std::size_t length = static_cast<std::size_t>(std::min<off_t>(end - start, sizeof bytes));
@@ -599,7 +607,7 @@ static int copy_bytes(int from, int to, off_t start, off_t end) {
 }
 
 // Cuts the file to the length, as far as the system lets it.
-static void cut_to(int handle, off_t length) {
+void cut_to(int handle, off_t length) {
   while (ftruncate(handle, length) != 0 && errno == EINTR) {}
 }
 
@@ -607,7 +615,7 @@ static void cut_to(int handle, off_t length) {
 // file is written first, past its old end, so that a full disk fails the run before a byte of
 // the old contents is overwritten (the file is then cut back to its old length); the overwrite
 // itself goes into the file's own blocks. 0, or -1.
-static int copy_into_place(const OutputFile& file) {
+int copy_into_place(const OutputFile& file) {
   struct stat written, old;
   if (fstat(file.handle, &written) != 0 || fstat(file.target, &old) != 0) return -1;
   if (written.st_size > old.st_size && copy_bytes(file.handle, file.target, old.st_size, written.st_size) != 0) {
@@ -619,22 +627,22 @@ static int copy_into_place(const OutputFile& file) {
   return file.flushes && fsync(file.target) != 0 ? -1 : 0;
 }
 
-static OutputCompletion completion(bool stored, bool read_write) {
+OutputCompletion completion(bool stored, bool read_write) {
   if (!stored) return OUTPUT_NOT_STORED;
   return read_write ? OUTPUT_STORED : OUTPUT_STORED_MODE_KEPT;
 }
 
-static OutputCompletion finish_where_it_stands(OutputFile& file) {
+OutputCompletion finish_where_it_stands(OutputFile& file) {
   bool read_write = file.is_device || make_read_write(file.handle) == 0;
   return completion(system_close(file.handle) == 0, read_write);
 }
 
 // The mode is set on the open file before the rename, so that nothing after it looks a name up.
-static OutputCompletion finish_renamed(OutputFile& file) {
+OutputCompletion finish_renamed(OutputFile& file) {
   bool read_write = make_read_write(file.handle) == 0;
   bool stored = !file.flushes || fsync(file.handle) == 0;  // the data reach the disk before the name does
   stored = system_close(file.handle) == 0 && stored;
-  stored = end_temporary(&file, stored) == 0;
+  stored = end_temporary(file, stored) == 0;
   // Renamed, the new contents stand under the file's name, and the run has succeeded. The folder
   // is flushed so that the new name survives a power loss; one that cannot be flushed (opened
   // only as a place, or on a file system that flushes no folder) is left as it is.
@@ -642,7 +650,7 @@ static OutputCompletion finish_renamed(OutputFile& file) {
   return completion(stored, read_write);
 }
 
-static OutputCompletion finish_copied(OutputFile& file) {
+OutputCompletion finish_copied(OutputFile& file) {
   bool stored = copy_into_place(file) == 0;
   bool read_write = make_read_write(file.target) == 0;
   stored = system_close(file.target) == 0 && stored;
@@ -651,7 +659,7 @@ static OutputCompletion finish_copied(OutputFile& file) {
   return completion(stored, read_write);
 }
 
-static OutputCompletion finish(OutputFile& file) {
+OutputCompletion finish(OutputFile& file) {
   switch (file.route) {
     case OUTPUT_RENAMED_INTO_PLACE: return finish_renamed(file);
     case OUTPUT_COPIED_INTO_PLACE: return finish_copied(file);
@@ -660,21 +668,25 @@ static OutputCompletion finish(OutputFile& file) {
   return finish_where_it_stands(file);
 }
 
-OutputCompletion output_file_finish(OutputFile* file) {
-  OutputCompletion result = finish(*file);
-  close_handle(file->folder);
+}  // namespace
+
+OutputCompletion output_file_finish(OutputFile& file) {
+  OutputCompletion result = finish(file);
+  close_handle(file.folder);
   return result;
 }
 
-void output_file_abandon(OutputFile* file) {
-  if (file->route == OUTPUT_WRITTEN_WHERE_IT_STANDS) {
-    system_close(file->handle);
+void output_file_abandon(OutputFile& file) {
+  if (file.route == OUTPUT_WRITTEN_WHERE_IT_STANDS) {
+    system_close(file.handle);
     return;
   }
-  close_handle(file->target);
-  discard_temporary(*file);
-  close_handle(file->folder);
+  close_handle(file.target);
+  discard_temporary(file);
+  close_handle(file.folder);
 }
 
 // The arguments come as the bytes the caller gave; names are those bytes.
-void system_take_arguments(int*, char***) {}
+void system_take_arguments(int&, char**&) {}
+
+}  // namespace toolset::platform

@@ -13,6 +13,8 @@
 
 #include "testing_support.h"
 
+using namespace toolset::platform;
+
 namespace {
 
 OutputFile output;
@@ -61,52 +63,52 @@ class OutputFileTest : public ::testing::Test {
 
 TEST_F(OutputFileTest, AnotherFileAppearsOnlyWhenComplete) {
   std::string name = folder_.file("out.bin");
-  ASSERT_EQ(output_file_create(&output, name.c_str(), input().c_str()), OUTPUT_CREATED);
+  ASSERT_EQ(output_file_create(output, name.c_str(), input().c_str()), OUTPUT_CREATED);
   EXPECT_EQ(output.route, OUTPUT_RENAMED_INTO_PLACE);
   EXPECT_FALSE(output.flushes) << "only the input, the user's only copy, is flushed";
-  ASSERT_EQ(output_file_write(&output, "new", 3), 0);
+  ASSERT_EQ(output_file_write(output, "new", 3), 0);
   EXPECT_TRUE(only_the_input_is_left() || folder_entries(folder_.path()).size() == 2);
   EXPECT_FALSE(std::filesystem::exists(name)) << "not under its name before it is complete";
-  ASSERT_EQ(output_file_finish(&output), OUTPUT_STORED);
+  ASSERT_EQ(output_file_finish(output), OUTPUT_STORED);
   EXPECT_EQ(read_file(name), "new");
   EXPECT_EQ(folder_entries(folder_.path()), (std::vector<std::string>{"out.bin", "prog.bin"}));
 }
 
 TEST_F(OutputFileTest, AnAbandonedNewFileLeavesNoFile) {
   std::string name = folder_.file("out.bin");
-  ASSERT_EQ(output_file_create(&output, name.c_str(), input().c_str()), OUTPUT_CREATED);
-  ASSERT_EQ(output_file_write(&output, "new", 3), 0);
-  output_file_abandon(&output);
+  ASSERT_EQ(output_file_create(output, name.c_str(), input().c_str()), OUTPUT_CREATED);
+  ASSERT_EQ(output_file_write(output, "new", 3), 0);
+  output_file_abandon(output);
   EXPECT_TRUE(only_the_input_is_left());
 }
 
 TEST_F(OutputFileTest, AnAbandonedOutputLeavesTheFileThatWasThere) {
   std::string name = folder_.file("out.bin");
   write_file(name, "previous image");
-  ASSERT_EQ(output_file_create(&output, name.c_str(), input().c_str()), OUTPUT_CREATED);
-  ASSERT_EQ(output_file_write(&output, "new", 3), 0);
-  output_file_abandon(&output);
+  ASSERT_EQ(output_file_create(output, name.c_str(), input().c_str()), OUTPUT_CREATED);
+  ASSERT_EQ(output_file_write(output, "new", 3), 0);
+  output_file_abandon(output);
   EXPECT_EQ(read_file(name), "previous image");
   EXPECT_EQ(folder_entries(folder_.path()), (std::vector<std::string>{"out.bin", "prog.bin"}));
 }
 
 TEST_F(OutputFileTest, TheInputItselfIsReplacedOnlyWhenComplete) {
   chmod(input().c_str(), 0640);
-  ASSERT_EQ(output_file_create(&output, input().c_str(), input().c_str()), OUTPUT_CREATED);
+  ASSERT_EQ(output_file_create(output, input().c_str(), input().c_str()), OUTPUT_CREATED);
   EXPECT_EQ(output.route, OUTPUT_RENAMED_INTO_PLACE);
   EXPECT_TRUE(output.flushes);
-  ASSERT_EQ(output_file_write(&output, "new", 3), 0);
+  ASSERT_EQ(output_file_write(output, "new", 3), 0);
   EXPECT_EQ(read_file(input()), "old contents");
-  ASSERT_EQ(output_file_finish(&output), OUTPUT_STORED);
+  ASSERT_EQ(output_file_finish(output), OUTPUT_STORED);
   EXPECT_EQ(read_file(input()), "new");
   EXPECT_EQ(mode_of(input()), 0640u) << "the replacement keeps the input's permissions";
   EXPECT_TRUE(only_the_input_is_left());
 }
 
 TEST_F(OutputFileTest, AnAbandonedReplacementLeavesTheInputIntact) {
-  ASSERT_EQ(output_file_create(&output, input().c_str(), input().c_str()), OUTPUT_CREATED);
-  ASSERT_EQ(output_file_write(&output, "partial", 7), 0);
-  output_file_abandon(&output);
+  ASSERT_EQ(output_file_create(output, input().c_str(), input().c_str()), OUTPUT_CREATED);
+  ASSERT_EQ(output_file_write(output, "partial", 7), 0);
+  output_file_abandon(output);
   EXPECT_EQ(read_file(input()), "old contents");
   EXPECT_TRUE(only_the_input_is_left());
 }
@@ -120,8 +122,8 @@ TEST_F(OutputFileTest, ASignalThatEndsTheProcessRemovesTheTemporaryFileFirst) {
     ASSERT_GE(child, 0);
     if (child == 0) {
       signal(signal_number, SIG_DFL);  // the tests' own runner ignores SIGPIPE
-      if (output_file_create(&output, input().c_str(), input().c_str()) != OUTPUT_CREATED ||
-          output_file_write(&output, "new", 3) != 0) {
+      if (output_file_create(output, input().c_str(), input().c_str()) != OUTPUT_CREATED ||
+          output_file_write(output, "new", 3) != 0) {
         _exit(2);
       }
       raise(signal_number);
@@ -145,10 +147,10 @@ TEST_F(OutputFileTest, ASymbolicLinkToTheInputReplacesTheFileBehindIt) {
   for (const char* name : {"absolute.bin", "sub/relative.bin", "chained.bin"}) {
     const std::string link = folder_.file(name);
     write_file(input(), "old contents");
-    ASSERT_EQ(output_file_create(&output, link.c_str(), input().c_str()), OUTPUT_CREATED) << name;
+    ASSERT_EQ(output_file_create(output, link.c_str(), input().c_str()), OUTPUT_CREATED) << name;
     EXPECT_TRUE(output.flushes) << name;
-    ASSERT_EQ(output_file_write(&output, name, 3), 0) << name;
-    ASSERT_EQ(output_file_finish(&output), OUTPUT_STORED) << name;
+    ASSERT_EQ(output_file_write(output, name, 3), 0) << name;
+    ASSERT_EQ(output_file_finish(output), OUTPUT_STORED) << name;
     EXPECT_EQ(read_file(input()), std::string(name, 3)) << name;
     struct stat status;
     ASSERT_EQ(lstat(link.c_str(), &status), 0);
@@ -158,22 +160,22 @@ TEST_F(OutputFileTest, ASymbolicLinkToTheInputReplacesTheFileBehindIt) {
 }
 
 TEST_F(OutputFileTest, AFolderCannotBeCreated) {
-  EXPECT_EQ(output_file_create(&output, folder_.path().c_str(), input().c_str()), OUTPUT_NOT_CREATED);
-  EXPECT_EQ(output_file_create(&output, folder_.file("missing/out.bin").c_str(), input().c_str()), OUTPUT_NOT_CREATED);
+  EXPECT_EQ(output_file_create(output, folder_.path().c_str(), input().c_str()), OUTPUT_NOT_CREATED);
+  EXPECT_EQ(output_file_create(output, folder_.file("missing/out.bin").c_str(), input().c_str()), OUTPUT_NOT_CREATED);
 }
 
 TEST_F(OutputFileTest, AFailedWriteIsReported) {
-  ASSERT_EQ(output_file_create(&output, "/dev/full", input().c_str()), OUTPUT_CREATED);
-  EXPECT_EQ(output_file_write(&output, "x", 1), -1);
-  output_file_abandon(&output);
+  ASSERT_EQ(output_file_create(output, "/dev/full", input().c_str()), OUTPUT_CREATED);
+  EXPECT_EQ(output_file_write(output, "x", 1), -1);
+  output_file_abandon(output);
 }
 
 TEST_F(OutputFileTest, ACompleteOutputIsMadeReadableAndWritableByItsOwnerKeepingTheOtherBits) {
   std::string name = folder_.file("out.bin");
   write_file(name, "");
   chmod(name.c_str(), 0245);
-  ASSERT_EQ(output_file_create(&output, name.c_str(), input().c_str()), OUTPUT_CREATED);
-  ASSERT_EQ(output_file_finish(&output), OUTPUT_STORED);
+  ASSERT_EQ(output_file_create(output, name.c_str(), input().c_str()), OUTPUT_CREATED);
+  ASSERT_EQ(output_file_finish(output), OUTPUT_STORED);
   EXPECT_EQ(mode_of(name), 0645u);
 }
 

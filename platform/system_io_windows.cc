@@ -9,6 +9,8 @@
 #include <cstring>
 #include <cwchar>
 
+namespace toolset::platform {
+
 namespace {
 
 // Most bytes handed to one ReadFile or WriteFile, whose counts are 32 bits wide.
@@ -183,15 +185,19 @@ void system_prepare_process() {
 // A write to a pipe that nobody reads fails with an error and raises no signal on Windows.
 void system_ignore_broken_pipes() {}
 
+namespace {
+
 // Whether both are files on a disk and the same file (the same volume and file index, by any
 // name). Pipes cannot be told apart this way.
-static bool same_disk_file(HANDLE one, HANDLE other) {
+bool same_disk_file(HANDLE one, HANDLE other) {
   BY_HANDLE_FILE_INFORMATION one_info, other_info;
   return GetFileType(one) == FILE_TYPE_DISK && GetFileType(other) == FILE_TYPE_DISK &&
          GetFileInformationByHandle(one, &one_info) && GetFileInformationByHandle(other, &other_info) &&
          one_info.dwVolumeSerialNumber == other_info.dwVolumeSerialNumber &&
          one_info.nFileIndexHigh == other_info.nFileIndexHigh && one_info.nFileIndexLow == other_info.nFileIndexLow;
 }
+
+}  // namespace
 
 bool system_same_storage(int handle, int other_handle) {
   return same_disk_file(system_handle(handle), system_handle(other_handle));
@@ -202,17 +208,19 @@ bool system_is_terminal(int handle) {
   return GetConsoleMode(system_handle(handle), &mode) != 0;
 }
 
-bool system_terminal_shows_utf8(void) { return true; }
+bool system_terminal_shows_utf8() { return true; }
 
 bool system_is_lead_byte(unsigned char byte) { return IsDBCSLeadByte(byte) != 0; }
 
 // UTF-16 text gathered for one WriteConsoleW call; each byte converted gives at most one unit.
 constexpr std::size_t CONSOLE_PIECE = 4096;
-static wchar_t console_text[CONSOLE_PIECE];
-static std::size_t console_text_used = 0;
+namespace {
+
+wchar_t console_text[CONSOLE_PIECE];
+std::size_t console_text_used = 0;
 
 // The length of the text without a character that its end cuts off.
-static std::size_t whole_characters(const char* text, std::size_t length, UINT code_page) {
+std::size_t whole_characters(const char* text, std::size_t length, UINT code_page) {
   if (code_page == CP_UTF8) {
     // Back over at most three continuation bytes to the lead byte, which tells the length.
     std::size_t start = length;
@@ -234,7 +242,7 @@ static std::size_t whole_characters(const char* text, std::size_t length, UINT c
   return length;
 }
 
-static int write_console(HANDLE console, const wchar_t* text, std::size_t length) {
+int write_console(HANDLE console, const wchar_t* text, std::size_t length) {
   while (length > 0) {
     DWORD written = 0;
     if (!WriteConsoleW(console, text, static_cast<DWORD>(length), &written, nullptr) || written == 0) return -1;
@@ -245,7 +253,7 @@ static int write_console(HANDLE console, const wchar_t* text, std::size_t length
 }
 
 // Writes the text gathered: 0, or -1.
-static int write_gathered(HANDLE console) {
+int write_gathered(HANDLE console) {
   int result = write_console(console, console_text, console_text_used);
   console_text_used = 0;
   return result;
@@ -253,7 +261,7 @@ static int write_gathered(HANDLE console) {
 
 // Converts text of whole characters in the code page to UTF-16 behind the text gathered,
 // writing that out first whenever no more fits: 0, or -1.
-static int gather(HANDLE console, const char* text, std::size_t length, UINT code_page) {
+int gather(HANDLE console, const char* text, std::size_t length, UINT code_page) {
   while (length > 0) {
     std::size_t room = CONSOLE_PIECE - console_text_used;
     std::size_t piece = whole_characters(text, length < room ? length : room, code_page);
@@ -271,12 +279,14 @@ static int gather(HANDLE console, const char* text, std::size_t length, UINT cod
   return 0;
 }
 
-long system_write_terminal(int handle, const char* text, std::size_t length, const TextRun* runs) {
+}  // namespace
+
+long system_write_terminal(int handle, const char* text, std::size_t length, const TextStretch* stretches) {
   HANDLE console = system_handle(handle);
   std::size_t written = 0;
-  for (std::size_t start = 0; start < length; ++runs) {
-    std::size_t end = runs->end < length ? runs->end : length;
-    const UINT code_page = runs->source == OWN_TEXT ? CP_UTF8 : CP_ACP;
+  for (std::size_t start = 0; start < length; ++stretches) {
+    std::size_t end = stretches->end < length ? stretches->end : length;
+    const UINT code_page = stretches->source == OWN_TEXT ? CP_UTF8 : CP_ACP;
     std::size_t whole = whole_characters(text + start, end - start, code_page);
     if (gather(console, text + start, whole, code_page) != 0) {
       console_text_used = 0;
@@ -342,25 +352,25 @@ bool is_same_regular_file(HANDLE output, const char* input_name) {
 
 // Copies the path into the output's final path: 0, or -1 when it does not fit, and the final
 // path is empty.
-int set_final_path(OutputFile* file, const wchar_t* path) {
+int set_final_path(OutputFile& file, const wchar_t* path) {
   std::size_t used = 0;
-  if (append_path(file->final_path, SYSTEM_PATH_CAPACITY, &used, path) == 0) return 0;
-  file->final_path[0] = L'\0';
+  if (append_path(file.final_path, SYSTEM_PATH_CAPACITY, &used, path) == 0) return 0;
+  file.final_path[0] = L'\0';
   return -1;
 }
 
 // The temporary name: the folder of the final path, then ".tov" and eight hexadecimal digits,
 // a name that fits however long the final name is.
-int name_temporary(OutputFile* file, DWORD number) {
+int name_temporary(OutputFile& file, DWORD number) {
   wchar_t name[14] = L"\\.tov";
   for (int digit = 12; digit >= 5; --digit, number >>= 4) name[digit] = L"0123456789ABCDEF"[number & 15];
-  const wchar_t* separator = std::wcsrchr(file->final_path, L'\\');  // there is one: the path is absolute
-  std::size_t used = static_cast<std::size_t>(separator - file->final_path);
-  const std::size_t capacity = sizeof file->temporary_path / sizeof *file->temporary_path;
+  const wchar_t* separator = std::wcsrchr(file.final_path, L'\\');  // there is one: the path is absolute
+  std::size_t used = static_cast<std::size_t>(separator - file.final_path);
+  const std::size_t capacity = sizeof file.temporary_path / sizeof *file.temporary_path;
   if (used + 1 >= capacity) return -1;
-  std::wmemcpy(file->temporary_path, file->final_path, used);
-  file->temporary_path[used] = L'\0';
-  return append_path(file->temporary_path, capacity, &used, name);
+  std::wmemcpy(file.temporary_path, file.final_path, used);
+  file.temporary_path[used] = L'\0';
+  return append_path(file.temporary_path, capacity, &used, name);
 }
 
 // ---- The temporary file, and the console events that would leave it behind ----
@@ -397,7 +407,7 @@ constexpr DWORD TEMPORARY_NAME_ATTEMPTS = 256;
 // handler stands from before its creation until the file is gone. The handler is never put up
 // or taken down with the lock held, as the system holds a lock of its own while a handler runs.
 // The handle, or INVALID_HANDLE_VALUE with the system's error.
-HANDLE create_temporary(OutputFile* file) {
+HANDLE create_temporary(OutputFile& file) {
   SetConsoleCtrlHandler(remove_temporary_and_end, TRUE);
   AcquireSRWLockExclusive(&temporary_lock);
   HANDLE created = INVALID_HANDLE_VALUE;
@@ -407,14 +417,14 @@ HANDLE create_temporary(OutputFile* file) {
       SetLastError(ERROR_FILENAME_EXCED_RANGE);
       break;
     }
-    created = CreateFileW(file->temporary_path, GENERIC_READ | GENERIC_WRITE | DELETE, FILE_SHARE_DELETE, nullptr,
+    created = CreateFileW(file.temporary_path, GENERIC_READ | GENERIC_WRITE | DELETE, FILE_SHARE_DELETE, nullptr,
         CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (created == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) break;
   }
   DWORD error = GetLastError();
   if (created != INVALID_HANDLE_VALUE) {
-    file->handle = layer_handle(created);
-    pending_output = file;
+    file.handle = layer_handle(created);
+    pending_output = &file;
   }
   ReleaseSRWLockExclusive(&temporary_lock);
   if (created == INVALID_HANDLE_VALUE) SetConsoleCtrlHandler(remove_temporary_and_end, FALSE);
@@ -492,8 +502,8 @@ int cut_to(HANDLE file, LONGLONG length) {
 // file is written first, past its old end, so that a full disk fails the run before a byte of
 // the old contents is overwritten (the file is then cut back to its old length); the overwrite
 // itself goes into the file's own clusters. 0, or -1.
-int copy_into_place(const OutputFile* file) {
-  HANDLE temporary = system_handle(file->handle), target = system_handle(file->target);
+int copy_into_place(const OutputFile& file) {
+  HANDLE temporary = system_handle(file.handle), target = system_handle(file.target);
   LARGE_INTEGER written, old;
   if (!GetFileSizeEx(temporary, &written) || !GetFileSizeEx(target, &old)) return -1;
   if (written.QuadPart > old.QuadPart && copy_bytes(temporary, target, old.QuadPart, written.QuadPart) != 0) {
@@ -503,7 +513,7 @@ int copy_into_place(const OutputFile* file) {
   LONGLONG common = written.QuadPart < old.QuadPart ? written.QuadPart : old.QuadPart;
   if (copy_bytes(temporary, target, 0, common) != 0) return -1;
   if (written.QuadPart < old.QuadPart && cut_to(target, written.QuadPart) != 0) return -1;
-  return file->flushes && !FlushFileBuffers(target) ? -1 : 0;
+  return file.flushes && !FlushFileBuffers(target) ? -1 : 0;
 }
 
 OutputCompletion completion(bool stored, bool read_write) {
@@ -515,9 +525,9 @@ OutputCompletion completion(bool stored, bool read_write) {
 // (Windows moves no file over an open one), or write-protected meanwhile.
 bool refused_as_open(DWORD error) { return error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION; }
 
-OutputCompletion copy_over_target(OutputFile* file) {
+OutputCompletion copy_over_target(OutputFile& file) {
   bool stored = copy_into_place(file) == 0;
-  return completion(stored, make_read_write(system_handle(file->target)) == 0);
+  return completion(stored, make_read_write(system_handle(file.target)) == 0);
 }
 
 // Moves the complete temporary file over the final path. The attributes are set on the open
@@ -525,32 +535,32 @@ OutputCompletion copy_over_target(OutputFile* file) {
 // disk before it, and moved through to the disk. Where the system will not move it because the
 // file under the final path is open elsewhere, the new contents are copied over that file, as
 // opening it for writing would have let them be written.
-OutputCompletion move_into_place(OutputFile* file) {
-  HANDLE temporary = system_handle(file->handle);
+OutputCompletion move_into_place(OutputFile& file) {
+  HANDLE temporary = system_handle(file.handle);
   bool read_write = make_read_write(temporary) == 0;
-  if (file->flushes && !FlushFileBuffers(temporary)) return OUTPUT_NOT_STORED;
-  const DWORD flags = MOVEFILE_REPLACE_EXISTING | (file->flushes ? MOVEFILE_WRITE_THROUGH : 0);
-  if (MoveFileExW(file->temporary_path, file->final_path, flags)) return completion(true, read_write);
+  if (file.flushes && !FlushFileBuffers(temporary)) return OUTPUT_NOT_STORED;
+  const DWORD flags = MOVEFILE_REPLACE_EXISTING | (file.flushes ? MOVEFILE_WRITE_THROUGH : 0);
+  if (MoveFileExW(file.temporary_path, file.final_path, flags)) return completion(true, read_write);
   if (!refused_as_open(GetLastError())) return OUTPUT_NOT_STORED;
-  HANDLE target = CreateFileW(file->final_path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+  HANDLE target = CreateFileW(file.final_path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
       nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (target == INVALID_HANDLE_VALUE) return OUTPUT_NOT_STORED;
-  file->target = layer_handle(target);
-  file->route = OUTPUT_COPIED_INTO_PLACE;
+  file.target = layer_handle(target);
+  file.route = OUTPUT_COPIED_INTO_PLACE;
   return copy_over_target(file);
 }
 
 // Puts the complete temporary file in place by its route, or removes it when it is not complete
 // or has been copied; console events wait until this is done and then find no temporary file.
-OutputCompletion end_temporary(OutputFile* file, bool complete) {
+OutputCompletion end_temporary(OutputFile& file, bool complete) {
   AcquireSRWLockExclusive(&temporary_lock);
   OutputCompletion result = OUTPUT_NOT_STORED;
-  if (complete) result = file->route == OUTPUT_COPIED_INTO_PLACE ? copy_over_target(file) : move_into_place(file);
-  HANDLE temporary = system_handle(file->handle);
-  if (result == OUTPUT_NOT_STORED || file->route == OUTPUT_COPIED_INTO_PLACE) remove_on_close(temporary);
+  if (complete) result = file.route == OUTPUT_COPIED_INTO_PLACE ? copy_over_target(file) : move_into_place(file);
+  HANDLE temporary = system_handle(file.handle);
+  if (result == OUTPUT_NOT_STORED || file.route == OUTPUT_COPIED_INTO_PLACE) remove_on_close(temporary);
   CloseHandle(temporary);
-  if (file->target != -1 && !CloseHandle(system_handle(file->target))) result = OUTPUT_NOT_STORED;
-  file->target = -1;
+  if (file.target != -1 && !CloseHandle(system_handle(file.target))) result = OUTPUT_NOT_STORED;
+  file.target = -1;
   pending_output = nullptr;
   ReleaseSRWLockExclusive(&temporary_lock);
   SetConsoleCtrlHandler(remove_temporary_and_end, FALSE);
@@ -558,16 +568,16 @@ OutputCompletion end_temporary(OutputFile* file, bool complete) {
 }
 
 // Removes the temporary file of an output that will not be completed.
-void discard_temporary(OutputFile* file) { end_temporary(file, false); }
+void discard_temporary(OutputFile& file) { end_temporary(file, false); }
 
 // ---- The routes of an output ----
 
 // A device or a pipe, written where it stands.
-OutputCreation open_where_it_stands(OutputFile* file, const char* name) {
+OutputCreation open_where_it_stands(OutputFile& file, const char* name) {
   HANDLE opened = open_by_name(name, GENERIC_WRITE, OPEN_EXISTING);
   if (opened == INVALID_HANDLE_VALUE) return OUTPUT_NOT_CREATED;
-  file->handle = layer_handle(opened);
-  file->is_device = true;  // NUL, CON, COM1, a named pipe
+  file.handle = layer_handle(opened);
+  file.is_device = true;  // NUL, CON, COM1, a named pipe
   return OUTPUT_CREATED;
 }
 
@@ -576,52 +586,52 @@ bool names_device(const wchar_t* path) { return std::wcsncmp(path, L"\\\\.\\", 4
 
 // A file where there is none, named by system_path: made under a temporary name in its folder,
 // as creating the file itself would make it, and moved into place when complete.
-OutputCreation create_new_file(OutputFile* file, const char* name) {
+OutputCreation create_new_file(OutputFile& file, const char* name) {
   if (names_device(system_path)) return open_where_it_stands(file, name);
   std::size_t length = std::wcslen(system_path);
   if (length == 0 || system_path[length - 1] == L'\\' || set_final_path(file, system_path) != 0 ||
       create_temporary(file) == INVALID_HANDLE_VALUE) {
     return OUTPUT_NOT_CREATED;
   }
-  file->route = OUTPUT_RENAMED_INTO_PLACE;
+  file.route = OUTPUT_RENAMED_INTO_PLACE;
   return OUTPUT_CREATED;
 }
 
 // Puts the path that the open file is found under in the final path: through links, and with
 // its name's case as stored. Where the system cannot tell it (wine tells none longer than 260
 // characters), the final path stays the path as given. 0, or -1 when there is none.
-int find_final_path(OutputFile* file, HANDLE opened) {
+int find_final_path(OutputFile& file, HANDLE opened) {
   wchar_t found[SYSTEM_PATH_CAPACITY];
   DWORD length = GetFinalPathNameByHandleW(opened, found, SYSTEM_PATH_CAPACITY, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
   if (length > 0 && length < SYSTEM_PATH_CAPACITY) return set_final_path(file, found);
-  return file->final_path[0] != L'\0' ? 0 : -1;
+  return file.final_path[0] != L'\0' ? 0 : -1;
 }
 
 // Starts the new file that will take the place of the existing one, open for writing in
 // writable: made in the folder of its final path, with the file's attributes, and moved over it
 // when complete; or, when copied is true, copied over the file itself then, through writable,
 // which the output keeps. A folder in which no file can be made leaves the file as it is.
-OutputCreation start_replacement(OutputFile* file, HANDLE writable, bool copied) {
+OutputCreation start_replacement(OutputFile& file, HANDLE writable, bool copied) {
   if (find_final_path(file, writable) != 0) return OUTPUT_NOT_CREATED;
   if (create_temporary(file) == INVALID_HANDLE_VALUE) {
     return GetLastError() == ERROR_ACCESS_DENIED ? OUTPUT_FOLDER_READ_ONLY : OUTPUT_NOT_CREATED;
   }
   if (copied) {
-    file->route = OUTPUT_COPIED_INTO_PLACE;
-    file->target = layer_handle(writable);
+    file.route = OUTPUT_COPIED_INTO_PLACE;
+    file.target = layer_handle(writable);
     return OUTPUT_CREATED;
   }
-  if (take_attributes(system_handle(file->handle), writable) != 0) {
+  if (take_attributes(system_handle(file.handle), writable) != 0) {
     discard_temporary(file);
     return OUTPUT_NOT_CREATED;
   }
-  file->route = OUTPUT_RENAMED_INTO_PLACE;
+  file.route = OUTPUT_RENAMED_INTO_PLACE;
   return OUTPUT_CREATED;
 }
 
-void note_standard_streams(OutputFile* file, HANDLE output) {
-  file->is_standard_output = same_disk_file(output, GetStdHandle(STD_OUTPUT_HANDLE));
-  file->is_standard_error = same_disk_file(output, GetStdHandle(STD_ERROR_HANDLE));
+void note_standard_streams(OutputFile& file, HANDLE output) {
+  file.is_standard_output = same_disk_file(output, GetStdHandle(STD_OUTPUT_HANDLE));
+  file.is_standard_error = same_disk_file(output, GetStdHandle(STD_ERROR_HANDLE));
 }
 
 // A copy of the standard handle, or INVALID_HANDLE_VALUE.
@@ -635,10 +645,10 @@ HANDLE copy_of_standard_handle(DWORD standard_handle) {
 
 // Writes the output through a copy of the standard handle that leads to it, at that handle's
 // place, where opening the file again would empty it.
-bool write_through(OutputFile* file, DWORD standard_handle) {
+bool write_through(OutputFile& file, DWORD standard_handle) {
   HANDLE copy = copy_of_standard_handle(standard_handle);
   if (copy == INVALID_HANDLE_VALUE) return false;
-  file->handle = layer_handle(copy);
+  file.handle = layer_handle(copy);
   return true;
 }
 
@@ -653,13 +663,13 @@ bool is_read_only(HANDLE file) {
 // this user may not write, one that another program keeps from being written. The input that a
 // standard handle leads to is open there, and Windows moves no file over an open one: its new
 // contents are copied over it.
-OutputCreation replace_file(OutputFile* file, const char* input_name, HANDLE existing) {
+OutputCreation replace_file(OutputFile& file, const char* input_name, HANDLE existing) {
   set_final_path(file, system_path);  // the path as given, until the one the file is found under is known
   note_standard_streams(file, existing);
   const bool is_input = is_same_regular_file(existing, input_name);
-  const bool standard_stream = file->is_standard_output || file->is_standard_error;
-  if (!is_input && ((file->is_standard_output && write_through(file, STD_OUTPUT_HANDLE)) ||
-                       (file->is_standard_error && write_through(file, STD_ERROR_HANDLE)))) {
+  const bool standard_stream = file.is_standard_output || file.is_standard_error;
+  if (!is_input && ((file.is_standard_output && write_through(file, STD_OUTPUT_HANDLE)) ||
+                       (file.is_standard_error && write_through(file, STD_ERROR_HANDLE)))) {
     return OUTPUT_CREATED;
   }
   if (is_read_only(existing)) return OUTPUT_NOT_CREATED;
@@ -669,31 +679,31 @@ OutputCreation replace_file(OutputFile* file, const char* input_name, HANDLE exi
   // A redirection may keep others from writing the file it opened (wine's cmd does): the
   // stream's own handle is then the way to it.
   if (writable == INVALID_HANDLE_VALUE && copied && GetLastError() == ERROR_SHARING_VIOLATION) {
-    writable = copy_of_standard_handle(file->is_standard_output ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
+    writable = copy_of_standard_handle(file.is_standard_output ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
   }
   if (writable == INVALID_HANDLE_VALUE) return OUTPUT_NOT_CREATED;
-  file->flushes = is_input;  // the user's only copy
+  file.flushes = is_input;  // the user's only copy
   OutputCreation result = start_replacement(file, writable, copied);
   if (!copied || result != OUTPUT_CREATED) CloseHandle(writable);
   return result;
 }
 
-OutputCompletion finish_where_it_stands(OutputFile* file) {
-  bool read_write = file->is_device || make_read_write(system_handle(file->handle)) == 0;
-  return completion(system_close(file->handle) == 0, read_write);
+OutputCompletion finish_where_it_stands(OutputFile& file) {
+  bool read_write = file.is_device || make_read_write(system_handle(file.handle)) == 0;
+  return completion(system_close(file.handle) == 0, read_write);
 }
 
 }  // namespace
 
-OutputCreation output_file_create(OutputFile* file, const char* name, const char* input_name) {
-  file->handle = -1;
-  file->route = OUTPUT_WRITTEN_WHERE_IT_STANDS;
-  file->flushes = false;
-  file->is_standard_output = false;
-  file->is_standard_error = false;
-  file->is_device = false;
-  file->folder = -1;
-  file->target = -1;
+OutputCreation output_file_create(OutputFile& file, const char* name, const char* input_name) {
+  file.handle = -1;
+  file.route = OUTPUT_WRITTEN_WHERE_IT_STANDS;
+  file.flushes = false;
+  file.is_standard_output = false;
+  file.is_standard_error = false;
+  file.is_device = false;
+  file.folder = -1;
+  file.target = -1;
   HANDLE existing = open_by_name(name, FILE_READ_ATTRIBUTES, OPEN_EXISTING);
   if (existing == INVALID_HANDLE_VALUE) {
     return GetLastError() == ERROR_FILE_NOT_FOUND ? create_new_file(file, name) : OUTPUT_NOT_CREATED;
@@ -704,13 +714,13 @@ OutputCreation output_file_create(OutputFile* file, const char* name, const char
   return result;
 }
 
-OutputCompletion output_file_finish(OutputFile* file) {
-  if (file->route == OUTPUT_WRITTEN_WHERE_IT_STANDS) return finish_where_it_stands(file);
+OutputCompletion output_file_finish(OutputFile& file) {
+  if (file.route == OUTPUT_WRITTEN_WHERE_IT_STANDS) return finish_where_it_stands(file);
   return end_temporary(file, true);
 }
 
-void output_file_abandon(OutputFile* file) {
-  if (file->route == OUTPUT_WRITTEN_WHERE_IT_STANDS) system_close(file->handle);
+void output_file_abandon(OutputFile& file) {
+  if (file.route == OUTPUT_WRITTEN_WHERE_IT_STANDS) system_close(file.handle);
   else discard_temporary(file);
 }
 
@@ -723,7 +733,7 @@ struct StartupInformation {
 int __wgetmainargs(int* argc, wchar_t*** argv, wchar_t*** environment, int expand_wildcards, StartupInformation*);
 }
 
-void system_take_arguments(int* argc, char*** argv) {
+void system_take_arguments(int& argc, char**& argv) {
   int count = 0;
   wchar_t** wide = nullptr;
   wchar_t** environment = nullptr;
@@ -742,6 +752,8 @@ void system_take_arguments(int* argc, char*** argv) {
   // copy, comes here; the program cannot tell its arguments and ends as after any failure.
   if (!taken) ExitProcess(static_cast<UINT>(-1));
   argument_list[count] = nullptr;
-  *argc = count;
-  *argv = argument_list;
+  argc = count;
+  argv = argument_list;
 }
+
+}  // namespace toolset::platform

@@ -10,6 +10,8 @@
 
 #include "line_feeds.h"
 
+namespace toolset::platform {
+
 // Most characters one read delivers (a read of size 1000, counting the terminator).
 constexpr std::size_t TEXT_PIECE_MAX = 999;
 
@@ -33,18 +35,18 @@ struct TextInput {
 };
 
 // Opens the file for reading as text: 0, or -1 when it cannot be opened (a directory cannot).
-int text_input_open(TextInput* input, const char* path);
+int text_input_open(TextInput& input, const char* path);
 
 // The next piece of text, valid until the next call; empty at the end of the input and after
 // a failed read. A piece may hold any byte but CR and 1AH, NUL included.
-std::string_view text_input_read(TextInput* input);
+std::string_view text_input_read(TextInput& input);
 
 // The next pieces of text, as many whole ones as the buffer holds (at least one), valid until
 // the next call; empty at the end of the input and after a failed read. A PieceSplitter takes
 // them apart.
-std::string_view text_input_read_pieces(TextInput* input);
+std::string_view text_input_read_pieces(TextInput& input);
 
-void text_input_close(TextInput* input);
+void text_input_close(TextInput& input);
 
 // The length of the piece at the start of the text: up to and including its first line feed
 // when one comes within TEXT_PIECE_MAX characters, else TEXT_PIECE_MAX characters, or the whole
@@ -69,55 +71,57 @@ inline PieceSplitter split_pieces(std::string_view text) {
 }
 
 // The text from the next piece to the end.
-inline std::string_view unsplit_text(const PieceSplitter* splitter) {
-  return std::string_view(splitter->text.data() + splitter->start, splitter->text.size() - splitter->start);
+inline std::string_view unsplit_text(const PieceSplitter& splitter) {
+  return std::string_view(splitter.text.data() + splitter.start, splitter.text.size() - splitter.start);
 }
 
 // The next piece; empty after the last one. Looks for each piece's line feed on its own.
-inline std::string_view next_piece_plainly(PieceSplitter* splitter) {
-  std::size_t start = splitter->start;
+inline std::string_view next_piece_plainly(PieceSplitter& splitter) {
+  std::size_t start = splitter.start;
   std::size_t length = text_piece_length(unsplit_text(splitter));
-  splitter->start = start + length;
-  return std::string_view(splitter->text.data() + start, length);
+  splitter.start = start + length;
+  return std::string_view(splitter.text.data() + start, length);
 }
 
 #ifdef LINE_FEEDS_FOUND_IN_BLOCKS
 // The same, looking for line feeds a block at a time, which suits short lines.
-inline std::string_view next_piece_in_blocks(PieceSplitter* splitter) {
-  std::size_t start = splitter->start;
+inline std::string_view next_piece_in_blocks(PieceSplitter& splitter) {
+  std::size_t start = splitter.start;
   std::size_t end;
   for (;;) {
-    if (splitter->marks != 0) {
-      std::size_t line_end = splitter->block - LINE_FEED_BLOCK + line_feed_place(splitter->marks) + 1;
+    if (splitter.marks != 0) {
+      std::size_t line_end = splitter.block - LINE_FEED_BLOCK + line_feed_place(splitter.marks) + 1;
       if (line_end - start > TEXT_PIECE_MAX) {
         end = start + TEXT_PIECE_MAX;
       } else {
         end = line_end;
-        splitter->marks &= splitter->marks - 1;
+        splitter.marks &= splitter.marks - 1;
       }
       break;
     }
-    if (splitter->text.size() - splitter->block < LINE_FEED_BLOCK) {  // the last few bytes are searched as they are
+    if (splitter.text.size() - splitter.block < LINE_FEED_BLOCK) {  // the last few bytes are searched as they are
       end = start + text_piece_length(unsplit_text(splitter));
       break;
     }
-    if (splitter->block - start >= TEXT_PIECE_MAX) {
+    if (splitter.block - start >= TEXT_PIECE_MAX) {
       end = start + TEXT_PIECE_MAX;
       break;
     }
-    splitter->marks = block_line_feeds(splitter->text.data() + splitter->block);
-    splitter->block += LINE_FEED_BLOCK;
+    splitter.marks = block_line_feeds(splitter.text.data() + splitter.block);
+    splitter.block += LINE_FEED_BLOCK;
   }
-  splitter->start = end;
-  return std::string_view(splitter->text.data() + start, end - start);
+  splitter.start = end;
+  return std::string_view(splitter.text.data() + start, end - start);
 }
 #endif
 
 // The next piece, a block at a time where the processor can.
-inline std::string_view next_piece(PieceSplitter* splitter) {
+inline std::string_view next_piece(PieceSplitter& splitter) {
 #ifdef LINE_FEEDS_FOUND_IN_BLOCKS
   return next_piece_in_blocks(splitter);
 #else
   return next_piece_plainly(splitter);
 #endif
 }
+
+}  // namespace toolset::platform

@@ -8,6 +8,8 @@
 
 #include "testing_support.h"
 
+using namespace toolset::platform;
+
 namespace {
 
 TextInput input;  // large: kept out of the stack, as the programs keep it
@@ -17,18 +19,18 @@ TextInput input;  // large: kept out of the stack, as the programs keep it
 std::vector<std::string> pieces_of(const std::string& bytes) {
   TemporaryFolder folder;
   write_file(folder.file("text"), bytes);
-  EXPECT_EQ(text_input_open(&input, folder.file("text").c_str()), 0);
+  EXPECT_EQ(text_input_open(input, folder.file("text").c_str()), 0);
   std::vector<std::string> pieces;
-  for (std::string_view piece; !(piece = text_input_read(&input)).empty();) pieces.emplace_back(piece);
-  text_input_close(&input);
+  for (std::string_view piece; !(piece = text_input_read(input)).empty();) pieces.emplace_back(piece);
+  text_input_close(input);
 
-  EXPECT_EQ(text_input_open(&input, folder.file("text").c_str()), 0);
+  EXPECT_EQ(text_input_open(input, folder.file("text").c_str()), 0);
   std::vector<std::string> taken_apart;
-  for (std::string_view whole; !(whole = text_input_read_pieces(&input)).empty();) {
+  for (std::string_view whole; !(whole = text_input_read_pieces(input)).empty();) {
     PieceSplitter splitter = split_pieces(whole);
-    for (std::string_view piece; !(piece = next_piece(&splitter)).empty();) taken_apart.emplace_back(piece);
+    for (std::string_view piece; !(piece = next_piece(splitter)).empty();) taken_apart.emplace_back(piece);
   }
-  text_input_close(&input);
+  text_input_close(input);
   EXPECT_EQ(taken_apart, pieces) << "many pieces at a time";
   return pieces;
 }
@@ -139,7 +141,7 @@ TEST(TextInputAcrossBuffers, CarriageReturnAtTheEndOfABlockAndItsLineFeedInTheNe
   }
 }
 
-using NextPiece = std::string_view (*)(PieceSplitter*);
+using NextPiece = std::string_view (*)(PieceSplitter&);
 
 struct Splitting {
   const char* name;
@@ -159,7 +161,7 @@ std::vector<Splitting> splittings() {
 Pieces split_with(NextPiece next, std::string_view text) {
   PieceSplitter splitter = split_pieces(text);
   Pieces pieces;
-  for (std::string_view piece; !(piece = next(&splitter)).empty();) pieces.emplace_back(piece);
+  for (std::string_view piece; !(piece = next(splitter)).empty();) pieces.emplace_back(piece);
   return pieces;
 }
 
@@ -201,8 +203,8 @@ TEST(PieceSplitting, EveryWayGivesThePiecesOfTheTextRule) {
 
 TEST(TextInputOpen, RefusesWhatIsNotAReadableFile) {
   TemporaryFolder folder;
-  EXPECT_EQ(text_input_open(&input, folder.path().c_str()), -1) << "a directory";
-  EXPECT_EQ(text_input_open(&input, folder.file("missing").c_str()), -1);
+  EXPECT_EQ(text_input_open(input, folder.path().c_str()), -1) << "a directory";
+  EXPECT_EQ(text_input_open(input, folder.file("missing").c_str()), -1);
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace sorn {
+namespace toolset::sorn {
 namespace {
 
 enum class Keyword { NONE, END, ENDIF, IF, NOT, CPM, BASIC };
@@ -155,4 +155,4 @@ Decision decide_piece(BlockState& state, std::string_view piece, bool basic_targ
   }
 }
 
-}  // namespace sorn
+}  // namespace toolset::sorn

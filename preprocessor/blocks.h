@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-namespace sorn {
+namespace toolset::sorn {
 
 // One open IF block.
 struct BlockEntry {
@@ -45,4 +45,4 @@ void reset_blocks(BlockState& state);
 // it calls for, and opens or closes the block it begins or ends.
 Decision decide_piece(BlockState& state, std::string_view piece, bool basic_target);
 
-}  // namespace sorn
+}  // namespace toolset::sorn

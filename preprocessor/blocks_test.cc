@@ -15,16 +15,16 @@
 
 namespace {
 
-using sorn::Fate;
-using sorn::Warning;
+using toolset::sorn::Fate;
+using toolset::sorn::Warning;
 
 const std::string P = SORN_COMMENT_MARK;
 
-sorn::BlockState blocks;
+toolset::sorn::BlockState blocks;
 
 // A warning as the driver writes it.
 std::string warning_text(Warning warning, std::uint32_t line_number) {
-  const sorn::text::WarningText* message = sorn::text::warning_text(warning);
+  const toolset::sorn::WarningText* message = toolset::sorn::warning_text(warning);
   if (message == nullptr) return "";
   char text[100];
   std::snprintf(text, sizeof text, message->text, static_cast<unsigned long long>(line_number));
@@ -37,7 +37,8 @@ struct Processed {
 };
 
 // Adds a piece to what a run wrote, as the processor decided.
-void record(Processed& run, const std::string& piece, const sorn::Decision& decision, std::uint32_t line_number) {
+void record(
+    Processed& run, const std::string& piece, const toolset::sorn::Decision& decision, std::uint32_t line_number) {
   for (Warning warning : decision.warnings) run.err += warning_text(warning, line_number);
   if (decision.fate == Fate::COMMENTED) run.out += P;
   if (decision.fate != Fate::LEFT_OUT) run.out += piece;
@@ -46,12 +47,12 @@ void record(Processed& run, const std::string& piece, const sorn::Decision& deci
 // Runs the processor over the lines (each given without its line feed) for one target and
 // returns what the driver would write to each stream, with LF line ends.
 Processed process(const std::vector<std::string>& lines, bool basic_target) {
-  sorn::reset_blocks(blocks);
+  toolset::sorn::reset_blocks(blocks);
   Processed run;
   std::uint32_t number = 0;
   for (const std::string& line : lines) {
     std::string piece = line + "\n";
-    record(run, piece, sorn::decide_piece(blocks, piece, basic_target), ++number);
+    record(run, piece, toolset::sorn::decide_piece(blocks, piece, basic_target), ++number);
   }
   return run;
 }
@@ -161,11 +162,11 @@ TEST(ProcessLine, AStrayEndifIsLeftOutAndDisturbsNothingAfterIt) {
 }
 
 TEST(ProcessLine, APieceWithoutLineFeedIsDecidedLikeAnyOther) {
-  sorn::reset_blocks(blocks);
-  EXPECT_EQ(sorn::decide_piece(blocks, "IF BASIC\n", CPM).fate, Fate::COMMENTED);
-  EXPECT_EQ(sorn::decide_piece(blocks, "ld a,%1", CPM).fate, Fate::COMMENTED);
-  EXPECT_EQ(sorn::decide_piece(blocks, "ENDIF", CPM).fate, Fate::COMMENTED);
-  EXPECT_EQ(sorn::decide_piece(blocks, "IF", CPM).warnings[0], Warning::IF_WITHOUT_ARGUMENT)
+  toolset::sorn::reset_blocks(blocks);
+  EXPECT_EQ(toolset::sorn::decide_piece(blocks, "IF BASIC\n", CPM).fate, Fate::COMMENTED);
+  EXPECT_EQ(toolset::sorn::decide_piece(blocks, "ld a,%1", CPM).fate, Fate::COMMENTED);
+  EXPECT_EQ(toolset::sorn::decide_piece(blocks, "ENDIF", CPM).fate, Fate::COMMENTED);
+  EXPECT_EQ(toolset::sorn::decide_piece(blocks, "IF", CPM).warnings[0], Warning::IF_WITHOUT_ARGUMENT)
       << "the end of the piece ends the line";
 }
 
@@ -229,9 +230,9 @@ TEST(ProcessLine, WarningsComeBeforeTheLineExceptTheEndWarning) {
       {behind(full, "IF NOT"), Fate::WRITTEN, Warning::IF_NOT_WITHOUT_ARGUMENT, Warning::NESTED_TOO_DEEP, false},
   };
   for (const Placement& c : cases) {
-    sorn::reset_blocks(blocks);
-    sorn::Decision decision{};
-    for (const std::string& line : c.lines) decision = sorn::decide_piece(blocks, line + "\n", CPM);
+    toolset::sorn::reset_blocks(blocks);
+    toolset::sorn::Decision decision{};
+    for (const std::string& line : c.lines) decision = toolset::sorn::decide_piece(blocks, line + "\n", CPM);
     EXPECT_EQ(decision.fate, c.fate) << c.lines.back();
     EXPECT_EQ(decision.warnings[0], c.first) << c.lines.back();
     EXPECT_EQ(decision.warnings[1], c.second) << c.lines.back();
@@ -251,9 +252,9 @@ TEST(ProcessLine, BlocksBeyondAHundredInsideACommentedBlockStayCommented) {
 // inside that many active ones, a commented block opens and closes, and the active state returns.
 TEST(ProcessLine, BlocksBeyondAHundredAreCountedInSixtyFourBits) {
   for (std::uint64_t beyond : {std::uint64_t{0x7FFFFFFF}, std::uint64_t{0xFFFFFFFF}, std::uint64_t{0x100000001}}) {
-    sorn::reset_blocks(blocks);
+    toolset::sorn::reset_blocks(blocks);
     for (const std::string& line : nested(100, "IF CPM")) {
-      if (line != "ENDIF") sorn::decide_piece(blocks, line + "\n", CPM);
+      if (line != "ENDIF") toolset::sorn::decide_piece(blocks, line + "\n", CPM);
     }
     ASSERT_EQ(blocks.block_depth, 100);
     blocks.excess_depth = beyond;
@@ -261,7 +262,7 @@ TEST(ProcessLine, BlocksBeyondAHundredAreCountedInSixtyFourBits) {
     const std::pair<const char*, Fate> lines[] = {{"IF BASIC", Fate::COMMENTED}, {"ld a,1", Fate::COMMENTED},
         {"ENDIF", Fate::COMMENTED}, {"ld b,2", Fate::WRITTEN}, {"ENDIF", Fate::WRITTEN}, {"ld c,3", Fate::WRITTEN}};
     for (const auto& [line, fate] : lines) {
-      EXPECT_EQ(sorn::decide_piece(blocks, std::string(line) + "\n", CPM).fate, fate) << beyond << " " << line;
+      EXPECT_EQ(toolset::sorn::decide_piece(blocks, std::string(line) + "\n", CPM).fate, fate) << beyond << " " << line;
     }
     EXPECT_EQ(blocks.excess_depth, beyond - 1) << beyond;
     EXPECT_EQ(blocks.excess_active, beyond - 1) << beyond;

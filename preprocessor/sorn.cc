@@ -10,7 +10,7 @@
 #include "system_io.h"
 #include "text_input.h"
 
-namespace sorn {
+namespace toolset::sorn {
 namespace {
 
 // Whether the switch (without its "-") is the mode word, in any mix of capitals.
@@ -23,14 +23,14 @@ bool is_mode_word(const char* word, const char* mode) {
 }
 
 int show_usage() {
-  toolset::print(STANDARD_OUTPUT, text::help_screen);
+  print(STANDARD_OUTPUT, help_screen);
   return -1;
 }
 
 void give_warnings(const Decision& decision, std::uint64_t line_number) {
   for (Warning warning : decision.warnings) {
-    if (const text::WarningText* message = text::warning_text(warning)) {
-      toolset::print(STANDARD_ERROR, *message, static_cast<unsigned long long>(line_number));
+    if (const WarningText* message = warning_text(warning)) {
+      print(STANDARD_ERROR, *message, static_cast<unsigned long long>(line_number));
     }
   }
 }
@@ -38,14 +38,15 @@ void give_warnings(const Decision& decision, std::uint64_t line_number) {
 // Writes a piece as the processor decided, with its warnings in their place.
 void write_piece(std::string_view piece, const Decision& decision, std::uint64_t line_number) {
   if (!decision.warnings_follow_line) give_warnings(decision, line_number);
-  if (decision.fate == Fate::COMMENTED) toolset::print(STANDARD_OUTPUT, text::comment_prefix);
-  if (decision.fate != Fate::LEFT_OUT) console_write_outside(STANDARD_OUTPUT, piece);
+  if (decision.fate == Fate::COMMENTED) print(STANDARD_OUTPUT, comment_prefix);
+  if (decision.fate != Fate::LEFT_OUT) platform::console_write_outside(STANDARD_OUTPUT, piece);
   if (decision.warnings_follow_line) give_warnings(decision, line_number);
 }
 
 // Writes text[from, to): a run of pieces that go out unchanged, when there is any.
 void write_run(const char* from, const char* to) {
-  if (to > from) console_write_outside(STANDARD_OUTPUT, std::string_view(from, static_cast<std::size_t>(to - from)));
+  if (to > from)
+    platform::console_write_outside(STANDARD_OUTPUT, std::string_view(from, static_cast<std::size_t>(to - from)));
 }
 
 }  // namespace
@@ -54,9 +55,9 @@ void write_run(const char* from, const char* to) {
 // at once.
 std::uint64_t process_pieces(
     BlockState& blocks, std::string_view pieces, bool basic_target, std::uint64_t line_number) {
-  PieceSplitter splitter = split_pieces(pieces);
+  platform::PieceSplitter splitter = platform::split_pieces(pieces);
   const char* run_start = pieces.data();
-  for (std::string_view piece; !(piece = next_piece(&splitter)).empty();) {
+  for (std::string_view piece; !(piece = platform::next_piece(splitter)).empty();) {
     ++line_number;
     Decision decision = decide_piece(blocks, piece, basic_target);
     if (decision.fate == Fate::WRITTEN && decision.warnings[0] == Warning::NONE) continue;
@@ -74,7 +75,7 @@ namespace {
 std::uint64_t process_source(SornRun& run, bool basic_target) {
   std::uint64_t line_number = 0;
   reset_blocks(run.blocks);
-  for (std::string_view pieces; !(pieces = text_input_read_pieces(&run.source)).empty();) {
+  for (std::string_view pieces; !(pieces = platform::text_input_read_pieces(run.source)).empty();) {
     line_number = process_pieces(run.blocks, pieces, basic_target, line_number);
   }
   return line_number;
@@ -91,35 +92,35 @@ int run_sorn(SornRun& run, int argc, char* argv[]) {
   bool basic_target = is_mode_word(mode, "basic");
   if (!basic_target && !is_mode_word(mode, "cpm")) return show_usage();
 
-  TextInput& source = run.source;
-  if (text_input_open(&source, file_name) != 0) {
-    toolset::print(STANDARD_ERROR, text::cannot_open, file_name);
+  platform::TextInput& source = run.source;
+  if (platform::text_input_open(source, file_name) != 0) {
+    print(STANDARD_ERROR, cannot_open, file_name);
     return -1;
   }
   // Writing into the source while reading it would read the output again, without end.
-  if (system_same_storage(source.handle, STANDARD_OUTPUT_HANDLE)) {
-    text_input_close(&source);
-    toolset::print(STANDARD_ERROR, text::output_is_input, file_name);
+  if (platform::system_same_storage(source.handle, platform::STANDARD_OUTPUT_HANDLE)) {
+    platform::text_input_close(source);
+    print(STANDARD_ERROR, output_is_input, file_name);
     return -1;
   }
-  toolset::print(STANDARD_OUTPUT, basic_target ? text::basic_equ_lines : text::cpm_equ_lines);
+  print(STANDARD_OUTPUT, basic_target ? basic_equ_lines : cpm_equ_lines);
   std::uint64_t last_line = process_source(run, basic_target);
-  text_input_close(&source);
+  platform::text_input_close(source);
   if (source.failed) {
-    toolset::print(STANDARD_ERROR, text::cannot_read, file_name);
+    print(STANDARD_ERROR, cannot_read, file_name);
     return -1;
   }
   if (run.blocks.block_depth != 0) {
-    toolset::print(STANDARD_ERROR, text::source_end_in_block, static_cast<unsigned long long>(last_line));
+    print(STANDARD_ERROR, source_end_in_block, static_cast<unsigned long long>(last_line));
   }
   return 0;
 }
 
 int finish_sorn(int status) {
-  if (console_finish() == 0) return status;
-  toolset::print(STANDARD_ERROR, text::cannot_write);
-  console_finish();
+  if (platform::console_finish() == 0) return status;
+  print(STANDARD_ERROR, cannot_write);
+  platform::console_finish();
   return -1;
 }
 
-}  // namespace sorn
+}  // namespace toolset::sorn

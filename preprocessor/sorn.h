@@ -8,13 +8,13 @@
 #include "blocks.h"
 #include "text_input.h"
 
-namespace sorn {
+namespace toolset::sorn {
 
 // Everything one run works on. Large (the text input's buffer): the program's entry keeps one
 // in static storage and hands it down.
 struct SornRun {
-  TextInput source;   // the source being read
-  BlockState blocks;  // the open IF blocks, from the first line of the source to its end
+  platform::TextInput source;  // the source being read
+  BlockState blocks;           // the open IF blocks, from the first line of the source to its end
 };
 
 // Hands pieces of the source (whole lines, as text input delivers them) to the block processor
@@ -29,4 +29,4 @@ int run_sorn(SornRun& run, int argc, char* argv[]);
 // error with status -1. Returns the final exit status.
 int finish_sorn(int status);
 
-}  // namespace sorn
+}  // namespace toolset::sorn

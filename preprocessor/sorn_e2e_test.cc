@@ -10,6 +10,8 @@
 #include "testing_support.h"
 #include "text_input.h"
 
+using namespace toolset::platform;
+
 namespace {
 
 const std::string HELP = crlf(

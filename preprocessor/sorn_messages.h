@@ -4,7 +4,7 @@
 #include "blocks.h"
 #include "message.h"
 
-namespace sorn::text {
+namespace toolset::sorn {
 
 #define MESSAGE TOOLSET_MESSAGE
 #define TEXT TOOLSET_TEXT
@@ -27,4 +27,4 @@ constexpr const WarningText* warning_text(Warning warning) {
   return nullptr;
 }
 
-}  // namespace sorn::text
+}  // namespace toolset::sorn

@@ -25,13 +25,13 @@ TEST(LineNumbers, CountOnInSixtyFourBitsAndAreWrittenUnsigned) {
       {0xFFFFFFFFFFFFFFFB, "18446744073709551612", "18446744073709551613"},
   };
   for (const auto& c : cases) {
-    sorn::BlockState blocks;
-    sorn::reset_blocks(blocks);
+    toolset::sorn::BlockState blocks;
+    toolset::sorn::reset_blocks(blocks);
     std::uint64_t last;
     std::string out, err;
     {
       CapturedConsole console;
-      last = sorn::process_pieces(blocks, PIECES, false, c.before);
+      last = toolset::sorn::process_pieces(blocks, PIECES, false, c.before);
       out = console.out();
       err = console.err();
     }

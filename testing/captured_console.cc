@@ -3,6 +3,8 @@
 #include "console.h"
 #include "testing_support.h"
 
+using namespace toolset::platform;
+
 CapturedConsole::~CapturedConsole() { console_finish(); }
 
 std::string CapturedConsole::out() {
