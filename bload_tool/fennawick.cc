@@ -48,19 +48,17 @@ std::uint16_t value_or(const HexOption& option, std::uint16_t fallback) {
   return option.given ? static_cast<std::uint16_t>(option.value) : fallback;
 }
 
-// The checks and the output name that follow a clean scan, and the request they make up.
+// The checks and the output name that follow a clean scan, and the request they make up: all
+// before the input is read, as no value depends on it (quilmore's range waits for its file).
 int settle_request(FennawickOptions& options, const Language& language, BloadRequest& request) {
   if (const Message<>* refusal = refused_values(options)) {
     print(STANDARD_ERROR, language, *refusal);
     return STATUS_REFUSED;
   }
   request.input_name = options.input_name;
-  request.output_name = settle_output_name(options.given_output_name, options.input_name, options.output_extension,
-      options.output_name, sizeof options.output_name);
-  if (request.output_name == nullptr) {
-    print(STANDARD_ERROR, language, output_name_too_long);
-    return STATUS_REFUSED;
-  }
+  request.output_name = settled_output_name(options.given_output_name, options.input_name, options.output_extension,
+      options.output_name, sizeof options.output_name, language, output_name_too_long);
+  if (request.output_name == nullptr) return STATUS_REFUSED;
   request.org = value_or(options.org, DEFAULT_ADDRESS);
   request.run_address = value_or(options.run_address, DEFAULT_ADDRESS);
   request.load_size_given = options.size.given;

@@ -76,6 +76,13 @@ const char* settle_output_name(
   return buffer;
 }
 
+const char* settled_output_name(const char* given, const char* input, const char* extension, char* buffer,
+    std::size_t capacity, const Language& language, const Message<>& too_long) {
+  const char* name = settle_output_name(given, input, extension, buffer, capacity);
+  if (name == nullptr) print(STANDARD_ERROR, language, too_long);
+  return name;
+}
+
 // The first value refused above: FFFEH is the largest address or size taken.
 constexpr std::int32_t ADDRESS_LIMIT = 0xFFFF;
 

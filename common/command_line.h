@@ -49,6 +49,11 @@ int derive_output_name(char* name, std::size_t size, const char* extension);
 const char* settle_output_name(
     const char* given, const char* input, const char* extension, char* buffer, std::size_t capacity);
 
+// The same, or nullptr after the tool's message that the name would not fit, on standard error in
+// the language.
+const char* settled_output_name(const char* given, const char* input, const char* extension, char* buffer,
+    std::size_t capacity, const Language& language, const Message<>& too_long);
+
 // The check of an address or size option: 0 to FFFEH are taken, FFFFH and above are not.
 enum AddressCheck { ADDRESS_TAKEN, ADDRESS_BELOW_ZERO, ADDRESS_ABOVE_LIMIT };
 AddressCheck check_address(std::int32_t value);

@@ -10,6 +10,7 @@
 #include "console.h"
 #include "fuzz_support.h"
 #include "quilmore.h"
+#include "quilmore_messages.h"
 #include "quilmore_options.h"
 
 using namespace toolset::platform;
@@ -25,12 +26,12 @@ QuilmoreOptions options;  // as the command line leaves them; large, so kept out
 // refused when it does not fit the buffer before or after its new extension; an empty input
 // name stays empty (a run reaches this step only after reading the input, so never with one).
 void check_output_name(const Language& language, const char* input_name) {
-  check(std::strlen(options.output_name) < OUTPUT_NAME_SIZE &&
-            std::strlen(options.output_extension) < OUTPUT_EXTENSION_SIZE,
-      "a text of the scan is not terminated inside its buffer");
-  const std::string given = options.output_name;
+  const std::string given = options.given_output_name ? options.given_output_name : "";
+  check(given.size() < OUTPUT_NAME_SIZE && std::strlen(options.output_extension) < OUTPUT_EXTENSION_SIZE,
+      "a text of the scan is longer than its buffer takes");
   const std::string extension = options.output_extension;
-  const char* name = output_name_for(options, language, input_name);
+  const char* name = settled_output_name(options.given_output_name, input_name, options.output_extension,
+      options.output_name, sizeof options.output_name, language, output_name_too_long);
   if (!given.empty() && extension.empty()) {
     check(name != nullptr && given == name, "the -o name did not stay as given");
     return;

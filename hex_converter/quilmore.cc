@@ -60,7 +60,10 @@ void print_reading_failure(HexResult fault, const Language& language, const char
 }
 
 // Converts the input file as the options ask: the range checked, the output name settled, the
-// image written.
+// image written. The range is checked only once the input is read, unlike fennawick's values,
+// which nothing in its input decides: a bound not given comes from the file, and a file that
+// cannot be read is reported before any range. The lengths of -k and -o were checked as the
+// scan met them.
 int convert(QuilmoreRun& run, const char* input_name) {
   HexReading reading = read_hex_input(input_name, run.language, run.hex_input, run.memory_image);
   if (reading.fault != HEX_OK) return STATUS_FAILED;
@@ -71,7 +74,8 @@ int convert(QuilmoreRun& run, const char* input_name) {
   }
   std::int32_t start = options.start_given ? options.start_address : static_cast<std::int32_t>(reading.lowest_address);
   std::int32_t end = options.end_given ? options.end_address : static_cast<std::int32_t>(reading.highest_address);
-  const char* output_name = output_name_for(run.options, run.language, input_name);
+  const char* output_name = settled_output_name(options.given_output_name, input_name, options.output_extension,
+      run.options.output_name, sizeof run.options.output_name, run.language, output_name_too_long);
   if (output_name == nullptr) return STATUS_FAILED;
   return write_image(run, input_name, output_name, start, end);
 }
@@ -83,13 +87,6 @@ HexReading read_hex_input(
   HexReading reading = read_intel_hex(name, hex_input, memory_image);
   if (reading.fault != HEX_OK) print_reading_failure(reading.fault, language, name);
   return reading;
-}
-
-const char* output_name_for(QuilmoreOptions& options, const Language& language, const char* input_name) {
-  const char* name = settle_output_name(
-      options.output_name, input_name, options.output_extension, options.output_name, sizeof options.output_name);
-  if (name == nullptr) print(STANDARD_ERROR, language, output_name_too_long);
-  return name;
 }
 
 void print_usage(const Language& language) {

@@ -40,11 +40,6 @@ int take_command_line(QuilmoreOptions& options, Language& language, int argc, ch
 HexReading read_hex_input(
     const char* name, const Language& language, platform::TextInput& hex_input, MemoryImage& memory_image);
 
-// Settles the output name in the options for the input (settle_output_name): the -o name as
-// given, the input name with a new extension, or the -o name with the -k extension. Returns
-// the name, or nullptr after the message when it would not fit its buffer.
-const char* output_name_for(QuilmoreOptions& options, const Language& language, const char* input_name);
-
 // Runs one conversion and returns the exit status. The run's language holds the build default.
 int run_quilmore(QuilmoreRun& run, int argc, char* argv[]);
 

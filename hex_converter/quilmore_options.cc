@@ -1,5 +1,7 @@
 #include "quilmore_options.h"
 
+#include <cstring>
+
 #include "command_line.h"
 #include "common_messages.h"
 #include "quilmore_messages.h"
@@ -31,11 +33,12 @@ Refusal set_extension(QuilmoreOptions& options, const char* value) {
 // leaves the name as it was.
 Refusal set_output_name(QuilmoreOptions& options, const char* value, bool input_file_follows) {
   if (value == nullptr) {
-    if (!input_file_follows) options.output_name[0] = '\0';
+    if (!input_file_follows) options.given_output_name = nullptr;
     return {};
   }
-  if (copy_text(options.output_name, sizeof options.output_name, value) == 0) return {};
-  return Said<>{&output_name_too_long, {}};
+  if (std::strlen(value) >= sizeof options.output_name) return Said<>{&output_name_too_long, {}};
+  options.given_output_name = value;
+  return {};
 }
 
 // Acts on the letters of one option argument from the one after its "-".

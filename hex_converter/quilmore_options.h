@@ -10,7 +10,7 @@
 
 namespace toolset::quilmore {
 
-// Output name of -o, later the name settled for the output: at most 1999 characters.
+// The output name: at most 1999 characters.
 constexpr std::size_t OUTPUT_NAME_SIZE = 2000;
 
 // What the command line asks for, as the option scan leaves it; value-initialised, nothing is
@@ -21,7 +21,8 @@ struct QuilmoreOptions {
   std::int32_t end_address;                      // -e, looked at only when end_given
   bool end_given;                                // -e was given, also without a value
   char output_extension[OUTPUT_EXTENSION_SIZE];  // -k; empty unless given
-  char output_name[OUTPUT_NAME_SIZE];            // -o; empty unless given
+  const char* given_output_name;                 // -o as given, at most 1999 characters; nullptr unless given
+  char output_name[OUTPUT_NAME_SIZE];            // the output name when it is built from another
 };
 
 // Scans the arguments between the program name and the last argument into the options, and the

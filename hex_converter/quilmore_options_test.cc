@@ -20,8 +20,8 @@ std::string describe_options(const QuilmoreOptions& options, const Language& lan
   text << std::hex << std::uppercase;
   if (options.start_given) text << "s=" << static_cast<std::uint32_t>(options.start_address) << " ";
   if (options.end_given) text << "e=" << static_cast<std::uint32_t>(options.end_address) << " ";
-  text << "k=[" << options.output_extension << "] o=[" << options.output_name << "] "
-       << (language.romanized ? "romanized" : "Japanese");
+  text << "k=[" << options.output_extension << "] o=[" << (options.given_output_name ? options.given_output_name : "")
+       << "] " << (language.romanized ? "romanized" : "Japanese");
   return text.str();
 }
 
@@ -41,13 +41,14 @@ class ScanOptions : public ::testing::TestWithParam<ScanCase> {
   // Scans the arguments as quilmore's entry does, from fresh options and Japanese messages, and
   // prints the refusal as its driver does: 0, or -1 for a refusal.
   int scan(std::vector<std::string> words) {
-    words.insert(words.begin(), "quilmore");
+    words_ = std::move(words);  // the options point into them
+    words_.insert(words_.begin(), "quilmore");
     std::vector<char*> argv;
-    for (std::string& word : words) argv.push_back(word.data());
+    for (std::string& word : words_) argv.push_back(word.data());
     argv.push_back(nullptr);
     language_ = language_by_default(false);
     options_ = QuilmoreOptions();
-    Refusal refusal = scan_options(options_, language_, static_cast<int>(words.size()), argv.data());
+    Refusal refusal = scan_options(options_, language_, static_cast<int>(words_.size()), argv.data());
     print_refusal(language_, refusal);
     return is_refused(refusal) ? -1 : 0;
   }
@@ -55,6 +56,7 @@ class ScanOptions : public ::testing::TestWithParam<ScanCase> {
   Language language_ = language_by_default(false);
   CapturedConsole console_;
   QuilmoreOptions options_;
+  std::vector<std::string> words_;
 };
 
 TEST_P(ScanOptions, SetsTheStateOrRefusesTheFirstFaultyOption) {
@@ -107,12 +109,12 @@ TEST_F(ScanOptions, TextsUpToTheirBufferAreKeptLongerOnesRefused) {
   std::string name(1999, 'n');
   EXPECT_EQ(scan({"-k" + extension, "-o", name, "p.hex"}), 0);
   EXPECT_EQ(options_.output_extension, extension);
-  EXPECT_EQ(options_.output_name, name);
+  EXPECT_EQ(options_.given_output_name, name);
 
   EXPECT_EQ(scan({"-A", "-k" + extension + "y", "p.hex"}), -1);
   EXPECT_EQ(options_.output_extension, std::string()) << "nothing of a refused text is kept";
   EXPECT_EQ(scan({"-A", "-o" + name + "m", "p.hex"}), -1);
-  EXPECT_EQ(options_.output_name, std::string());
+  EXPECT_EQ(options_.given_output_name, nullptr);
   EXPECT_EQ(scan({"-k" + extension + "y", "p.hex"}), -1);
   EXPECT_EQ(scan({"-o", name + "m", "p.hex"}), -1);
   EXPECT_EQ(err(), crlf("-k wrong. extension longer than 99 characters.\n\a"

@@ -24,7 +24,7 @@ bool is_mode_word(const char* word, const char* mode) {
 
 int show_usage() {
   print(STANDARD_OUTPUT, help_screen);
-  return -1;
+  return STATUS_FAILED;
 }
 
 void give_warnings(const Decision& decision, std::uint64_t line_number) {
@@ -43,29 +43,29 @@ void write_piece(std::string_view piece, const Decision& decision, std::uint64_t
   if (decision.warnings_follow_line) give_warnings(decision, line_number);
 }
 
-// Writes text[from, to): a run of pieces that go out unchanged, when there is any.
-void write_run(const char* from, const char* to) {
-  if (to > from)
-    platform::console_write_outside(STANDARD_OUTPUT, std::string_view(from, static_cast<std::size_t>(to - from)));
+// Writes text[from, to): pieces that go out unchanged, when there are any.
+void write_unchanged(const char* from, const char* to) {
+  if (to <= from) return;
+  platform::console_write_outside(STANDARD_OUTPUT, std::string_view(from, static_cast<std::size_t>(to - from)));
 }
 
 }  // namespace
 
-// Pieces that go out unchanged and without a warning are written together, a whole run of them
-// at once.
+// Pieces that go out unchanged and without a warning are written together, as many of them as
+// follow one another at once.
 std::uint64_t process_pieces(
     BlockState& blocks, std::string_view pieces, bool basic_target, std::uint64_t line_number) {
   platform::PieceSplitter splitter = platform::split_pieces(pieces);
-  const char* run_start = pieces.data();
+  const char* unchanged_start = pieces.data();
   for (std::string_view piece; !(piece = platform::next_piece(splitter)).empty();) {
     ++line_number;
     Decision decision = decide_piece(blocks, piece, basic_target);
     if (decision.fate == Fate::WRITTEN && decision.warnings[0] == Warning::NONE) continue;
-    write_run(run_start, piece.data());
+    write_unchanged(unchanged_start, piece.data());
     write_piece(piece, decision, line_number);
-    run_start = piece.data() + piece.size();
+    unchanged_start = piece.data() + piece.size();
   }
-  write_run(run_start, pieces.data() + pieces.size());
+  write_unchanged(unchanged_start, pieces.data() + pieces.size());
   return line_number;
 }
 
@@ -95,32 +95,32 @@ int run_sorn(SornRun& run, int argc, char* argv[]) {
   platform::TextInput& source = run.source;
   if (platform::text_input_open(source, file_name) != 0) {
     print(STANDARD_ERROR, cannot_open, file_name);
-    return -1;
+    return STATUS_FAILED;
   }
   // Writing into the source while reading it would read the output again, without end.
   if (platform::system_same_storage(source.handle, platform::STANDARD_OUTPUT_HANDLE)) {
     platform::text_input_close(source);
     print(STANDARD_ERROR, output_is_input, file_name);
-    return -1;
+    return STATUS_FAILED;
   }
   print(STANDARD_OUTPUT, basic_target ? basic_equ_lines : cpm_equ_lines);
   std::uint64_t last_line = process_source(run, basic_target);
   platform::text_input_close(source);
   if (source.failed) {
     print(STANDARD_ERROR, cannot_read, file_name);
-    return -1;
+    return STATUS_FAILED;
   }
   if (run.blocks.block_depth != 0) {
     print(STANDARD_ERROR, source_end_in_block, static_cast<unsigned long long>(last_line));
   }
-  return 0;
+  return STATUS_DONE;
 }
 
 int finish_sorn(int status) {
   if (platform::console_finish() == 0) return status;
   print(STANDARD_ERROR, cannot_write);
   platform::console_finish();
-  return -1;
+  return STATUS_FAILED;
 }
 
 }  // namespace toolset::sorn

@@ -10,6 +10,10 @@
 
 namespace toolset::sorn {
 
+// Exit statuses. A warning leaves the status at STATUS_DONE.
+constexpr int STATUS_DONE = 0;
+constexpr int STATUS_FAILED = -1;  // the help screen, a source that cannot be opened or read, a lost output
+
 // Everything one run works on. Large (the text input's buffer): the program's entry keeps one
 // in static storage and hands it down.
 struct SornRun {
