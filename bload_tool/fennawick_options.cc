@@ -77,9 +77,12 @@ bool record_file_name(FennawickOptions& options, const char* name) {
   return true;
 }
 
-bool pass_over_file_name(FennawickOptions&, const char*) { return true; }
+bool pass_over_file_name(FennawickOptions& /*options*/, const char* /*name*/) { return true; }
 
-Refusal pass_over_option(FennawickOptions&, Language&, char, const char*) { return {}; }
+Refusal pass_over_option(
+    FennawickOptions& /*options*/, Language& /*language*/, char /*letter*/, const char* /*value*/) {
+  return {};
+}
 
 // Refuses a second occurrence of a value option.
 Refusal refuse_duplicate(bool given, char letter) {

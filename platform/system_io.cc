@@ -5,8 +5,10 @@
 
 namespace toolset::platform {
 
+namespace {
+
 // Whether the text is the lower-case word, in any case.
-static bool is_word_in_any_case(const char* text, std::size_t length, const char* word) {
+bool is_word_in_any_case(const char* text, std::size_t length, const char* word) {
   if (std::strlen(word) != length) return false;
   for (std::size_t index = 0; index < length; ++index) {
     char c = text[index];
@@ -15,6 +17,8 @@ static bool is_word_in_any_case(const char* text, std::size_t length, const char
   }
   return true;
 }
+
+}  // namespace
 
 bool locale_name_shows_utf8(const char* name) {
   const char* dot = std::strchr(name, '.');

@@ -57,7 +57,7 @@ bool system_same_storage(int handle, int other_handle) {
 
 bool system_is_terminal(int handle) { return isatty(handle) == 1; }
 
-bool system_is_lead_byte(unsigned char) { return false; }
+bool system_is_lead_byte(unsigned char /*byte*/) { return false; }
 
 bool system_terminal_shows_utf8() {
   // Terminals show UTF-8 today; a locale that names no character set (C or POSIX, as containers,
@@ -84,7 +84,7 @@ int system_write_all(int handle, const void* bytes, std::size_t length) {
   return 0;
 }
 
-long system_write_terminal(int handle, const char* text, std::size_t length, const TextStretch*) {
+long system_write_terminal(int handle, const char* text, std::size_t length, const TextStretch* /*stretches*/) {
   return system_write_all(handle, text, length) == 0 ? static_cast<long>(length) : -1;
 }
 
@@ -687,6 +687,6 @@ void output_file_abandon(OutputFile& file) {
 }
 
 // The arguments come as the bytes the caller gave; names are those bytes.
-void system_take_arguments(int&, char**&) {}
+void system_take_arguments(int& /*argc*/, char**& /*argv*/) {}
 
 }  // namespace toolset::platform
