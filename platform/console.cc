@@ -31,6 +31,8 @@ struct StreamBuffer {
   bool failed;  // a write to this stream has failed
 };
 
+// The two streams, the process's own as its standard handles are: every part of the program
+// writes through them, from the first text to console_finish.
 char output_bytes[CONSOLE_OUTPUT_BUFFER_SIZE];
 char error_bytes[CONSOLE_ERROR_BUFFER_SIZE];
 StreamBuffer output_stream = {
@@ -42,6 +44,7 @@ StreamBuffer error_stream = {
 bool terminals_checked = false;
 bool terminals_show_utf8 = false;
 
+// Set once the output file turns out to be a standard stream's, for the rest of the run.
 bool output_sent_to_error = false;  // see console_send_output_to_error
 bool error_text_dropped = false;    // see console_drop_error_text
 

@@ -67,7 +67,7 @@ bool processor_has_ssse3() {
   return __builtin_cpu_supports("ssse3");
 }
 
-// Asked of the processor once, before the first text is written.
+// Asked of the processor once, before the first text is written, for every translation after.
 const bool TRANSLATED_IN_BLOCKS = processor_has_ssse3();
 
 }  // namespace

@@ -21,7 +21,8 @@ static_assert(PATH_MAX <= SYSTEM_PATH_CAPACITY, "the target of a symbolic link f
 
 namespace {
 
-// The standard handles the program was started without, whose places hold stand-ins.
+// The standard handles the program was started without, whose places hold stand-ins: known only
+// at the start, asked at every name opened later.
 bool started_without[STANDARD_ERROR_HANDLE + 1];
 
 }  // namespace
@@ -133,9 +134,11 @@ bool leads_to(int standard_handle, const struct stat& status) {
 
 // ---- A temporary file, and the signals that would leave it behind ----
 
-// The temporary file a signal must remove before the process ends, or none, and its folder.
+// The temporary file a signal must remove before the process ends, or none, and its folder: a
+// signal handler reaches nothing but static storage.
 const char* volatile temporary_to_remove = nullptr;
 volatile int temporary_folder = -1;
+// The actions the signals had, put back once the temporary file is gone, a call later.
 struct sigaction saved_actions[NSIG];
 bool caught[NSIG];
 
@@ -372,15 +375,12 @@ int read_flags(int handle, Flags& flags) {
 }
 
 constexpr const char* ACCESS_LIST = "system.posix_acl_access";
-// Room for the longest list of attribute names and the longest value the system gives: too
-// large for the stack of some threads, and used by one replacement at a time.
-char attribute_names[XATTR_LIST_MAX];
-char attribute_value[XATTR_SIZE_MAX];
 
 // Gives the new file the access control list of the one it replaces, or none when that has none
 // (the new file may have taken one from its folder's default list). Nothing to do where the file
 // system has no lists. 0, or -1.
 int copy_access_list(int from, int to) {
+  char attribute_value[XATTR_SIZE_MAX];
   ssize_t length = fgetxattr(from, ACCESS_LIST, attribute_value, sizeof attribute_value);
   if (length >= 0) return fsetxattr(to, ACCESS_LIST, attribute_value, static_cast<std::size_t>(length), 0);
   if (errno == ENOTSUP) return 0;
@@ -392,6 +392,8 @@ int copy_access_list(int from, int to) {
 // file capabilities, which stay behind, and the access control list) or the superuser's
 // (trusted.*). 0, or -1.
 int copy_user_attributes(int from, int to) {
+  char attribute_names[XATTR_LIST_MAX];
+  char attribute_value[XATTR_SIZE_MAX];
   ssize_t list_length = flistxattr(from, attribute_names, sizeof attribute_names);
   if (list_length < 0) return errno == ENOTSUP ? 0 : -1;
   for (const char* name = attribute_names; name < attribute_names + list_length; name += std::strlen(name) + 1) {

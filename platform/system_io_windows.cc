@@ -24,9 +24,9 @@ constexpr DWORD SETTABLE_ATTRIBUTES = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_H
 // Room for the longest prefix a path gets in front of its absolute form.
 constexpr std::size_t PREFIX_ROOM = 8;
 
-wchar_t given_path[SYSTEM_PATH_CAPACITY];                 // a name in UTF-16, as given
-wchar_t absolute_path[SYSTEM_PATH_CAPACITY];              // the same made absolute
-wchar_t system_path[SYSTEM_PATH_CAPACITY + PREFIX_ROOM];  // the form handed to the system
+// The form of the last name turned into a path (to_system_path) that is handed to the system: the
+// opening and creating functions that follow read it.
+wchar_t system_path[SYSTEM_PATH_CAPACITY + PREFIX_ROOM];
 
 // The layer's handles are the system's own: they keep 32 significant bits on 64-bit Windows
 // (HandleToLong), and INVALID_HANDLE_VALUE becomes -1. 0 to 2 stand for the standard handles;
@@ -56,12 +56,13 @@ constexpr int MOST_CHARACTER_BYTES = 4;
 // Stands for a character that the code page lacks.
 constexpr char MARK = '?';
 
+// The arguments the program takes in place of its own, which main reads to the end of the run.
 char argument_bytes[3 * COMMAND_LINE_UNITS];
 char* argument_list[MOST_ARGUMENTS + 1];
-wchar_t round_trip[COMMAND_LINE_UNITS];  // an argument converted back, to compare with the given one
 
 // Whether a MARK of an argument begins a name as the "?" of the \\?\ form would. Names in that
-// form are then refused like any other that holds a "?".
+// form are then refused like any other that holds a "?". Set with the arguments, read at every
+// name turned into a path.
 bool mark_poses_as_prefix;
 
 // WC_NO_BEST_FIT_CHARS keeps a character the code page lacks from turning into a look-alike
@@ -75,6 +76,7 @@ int exact_in_code_page(const wchar_t* text, int units, char* out, int room) {
   if (units > static_cast<int>(COMMAND_LINE_UNITS)) return 0;
   int length = WideCharToMultiByte(CP_ACP, conversion_flags(), text, units, out, room, nullptr, nullptr);
   if (length == 0) return 0;
+  wchar_t round_trip[COMMAND_LINE_UNITS];  // the argument converted back, to compare with the given one
   int back = MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, out, length, round_trip, units);
   return back == units && std::wmemcmp(round_trip, text, static_cast<std::size_t>(units)) == 0 ? length : 0;
 }
@@ -133,6 +135,8 @@ int append_path(wchar_t* path, std::size_t capacity, std::size_t* used, const wc
 // (\\.\NUL) and paths already in that form stay as they are. 0, or -1, also for a name that
 // holds the mark of a character its argument's code page lacks.
 int to_system_path(const char* name) {
+  wchar_t given_path[SYSTEM_PATH_CAPACITY];     // the name in UTF-16, as given
+  wchar_t absolute_path[SYSTEM_PATH_CAPACITY];  // the same made absolute
   if (MultiByteToWideChar(CP_ACP, 0, name, -1, given_path, SYSTEM_PATH_CAPACITY) == 0) return -1;
   if (holds_mark(given_path)) return -1;
   DWORD length = GetFullPathNameW(given_path, SYSTEM_PATH_CAPACITY, absolute_path, nullptr);
@@ -216,6 +220,7 @@ bool system_is_lead_byte(unsigned char byte) { return IsDBCSLeadByte(byte) != 0;
 constexpr std::size_t CONSOLE_PIECE = 4096;
 namespace {
 
+// Gathered across the stretches of one write to the console, which several functions fill.
 wchar_t console_text[CONSOLE_PIECE];
 std::size_t console_text_used = 0;
 
