@@ -131,6 +131,19 @@ struct OutputFile {
   SystemPathChar temporary_path[SYSTEM_PATH_CAPACITY + 16];
 };
 
+// An output before it is created: written where it stands, nothing open. Each platform's
+// output_file_create begins with it.
+inline void clear_output_file(OutputFile& file) {
+  file.handle = -1;
+  file.route = OUTPUT_WRITTEN_WHERE_IT_STANDS;
+  file.flushes = false;
+  file.is_standard_output = false;
+  file.is_standard_error = false;
+  file.is_device = false;
+  file.folder = -1;
+  file.target = -1;
+}
+
 enum OutputCreation {
   OUTPUT_CREATED,
   OUTPUT_NOT_CREATED,       // cannot be created or opened for writing, a write-protected, append-only or

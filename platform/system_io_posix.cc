@@ -557,14 +557,7 @@ OutputCreation create_output(OutputFile& file, const char* name, const char* inp
 }  // namespace
 
 OutputCreation output_file_create(OutputFile& file, const char* name, const char* input_name) {
-  file.handle = -1;
-  file.route = OUTPUT_WRITTEN_WHERE_IT_STANDS;
-  file.flushes = false;
-  file.is_standard_output = false;
-  file.is_standard_error = false;
-  file.is_device = false;
-  file.folder = -1;
-  file.target = -1;
+  clear_output_file(file);
   OutputCreation result = create_output(file, name, input_name);
   if (result != OUTPUT_CREATED) close_handle(file.folder);
   return result;

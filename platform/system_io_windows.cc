@@ -701,14 +701,7 @@ OutputCompletion finish_where_it_stands(OutputFile& file) {
 }  // namespace
 
 OutputCreation output_file_create(OutputFile& file, const char* name, const char* input_name) {
-  file.handle = -1;
-  file.route = OUTPUT_WRITTEN_WHERE_IT_STANDS;
-  file.flushes = false;
-  file.is_standard_output = false;
-  file.is_standard_error = false;
-  file.is_device = false;
-  file.folder = -1;
-  file.target = -1;
+  clear_output_file(file);
   HANDLE existing = open_by_name(name, FILE_READ_ATTRIBUTES, OPEN_EXISTING);
   if (existing == INVALID_HANDLE_VALUE) {
     return GetLastError() == ERROR_FILE_NOT_FOUND ? create_new_file(file, name) : OUTPUT_NOT_CREATED;

@@ -626,6 +626,24 @@ TEST(RootFolder, AFileInTheRootIsReplacedAndTheRootFlushedAfterTheRename) {
   }
 }
 
+// A folder "work" holding prog.bin, below a temporary folder that ORDINARY_USER may pass through,
+// for runs as that user.
+class WorkFolder {
+ public:
+  explicit WorkFolder(const std::string& input_bytes) : folder_(base_.file("work")) {
+    chmod(base_.path().c_str(), 0755);
+    std::filesystem::create_directory(folder_);
+    write_file(input(), input_bytes);
+  }
+  const std::string& path() const { return folder_; }
+  std::string file(const std::string& name) const { return folder_ + "/" + name; }
+  std::string input() const { return file("prog.bin"); }
+
+ private:
+  TemporaryFolder base_;
+  std::string folder_;
+};
+
 // ---- Access control lists and extended attributes ----
 
 struct AccessCase {
@@ -647,12 +665,9 @@ TEST_P(AccessControl, TheReplacementKeepsTheListAndTheUserAttributes) {
   const auto& [c, run] = GetParam();
   if (std::string why = why_no_access_lists(); !why.empty()) GTEST_SKIP() << why;
   if (c.ordinary_user && !why_no_ordinary_user().empty()) GTEST_SKIP() << why_no_ordinary_user();
-  TemporaryFolder base;
-  chmod(base.path().c_str(), 0755);  // ORDINARY_USER passes through
-  const std::string folder = base.file("work");
-  const std::string input = folder + "/prog.bin";
-  std::filesystem::create_directory(folder);
-  write_file(input, run.input);
+  WorkFolder work(run.input);
+  const std::string& folder = work.path();
+  const std::string input = work.input();
   chmod(input.c_str(), c.mode);
   if (c.ordinary_user) {
     ASSERT_EQ(chown(folder.c_str(), ORDINARY_USER, ORDINARY_USER), 0);
@@ -743,12 +758,9 @@ TEST_P(ProtectedInput, IsReplacedOnlyAsOpeningItForWritingWould) {
   if (std::string why = c.ordinary_user ? why_no_ordinary_user() : why_no_other_owner(); !why.empty()) {
     GTEST_SKIP() << why;
   }
-  TemporaryFolder base;
-  chmod(base.path().c_str(), 0755);  // ORDINARY_USER passes through
-  const std::string folder = base.file("work");
-  const std::string input = folder + "/prog.bin";
-  std::filesystem::create_directory(folder);
-  write_file(input, build.run->input);
+  WorkFolder work(build.run->input);
+  const std::string& folder = work.path();
+  const std::string input = work.input();
   ASSERT_EQ(chown(input.c_str(), c.owner, c.group), 0);
   ASSERT_EQ(chmod(input.c_str(), c.mode), 0);
   ASSERT_EQ(chown(folder.c_str(), ORDINARY_USER, ORDINARY_USER), 0);
@@ -1152,12 +1164,9 @@ class ProtectedOutput : public ::testing::TestWithParam<std::pair<OutputProtecti
 TEST_P(ProtectedOutput, IsRefusedAndLeftAsItWas) {
   const auto& [c, run] = GetParam();
   if (std::string why = why_no_ordinary_user(); !why.empty()) GTEST_SKIP() << why;
-  TemporaryFolder base;
-  chmod(base.path().c_str(), 0755);  // ORDINARY_USER passes through
-  const std::string folder = base.file("work");
-  std::filesystem::create_directory(folder);
-  write_file(folder + "/prog.bin", run.input);
-  chmod((folder + "/prog.bin").c_str(), 0644);
+  WorkFolder work(run.input);
+  const std::string& folder = work.path();
+  chmod(work.input().c_str(), 0644);
   std::vector<std::string> expected_entries = {"prog.bin"};
   if (c.output_exists) {
     write_file(folder + "/out.bin", PREVIOUS_FILE);
@@ -1288,12 +1297,9 @@ class FlaggedUnreadableFolder : public ::testing::TestWithParam<std::pair<FlagCa
 TEST_P(FlaggedUnreadableFolder, RefusesTheReplacementBeforeAnythingIsWritten) {
   const auto& [c, build] = GetParam();
   if (std::string why = why_no_ordinary_user(); !why.empty()) GTEST_SKIP() << why;
-  TemporaryFolder base;
-  chmod(base.path().c_str(), 0755);  // ORDINARY_USER passes through
-  const std::string folder = base.file("work");
-  const std::string input = folder + "/prog.bin";
-  std::filesystem::create_directory(folder);
-  write_file(input, build.run->input);
+  WorkFolder work(build.run->input);
+  const std::string& folder = work.path();
+  const std::string input = work.input();
   ASSERT_EQ(chown(input.c_str(), ORDINARY_USER, ORDINARY_USER), 0);
   ASSERT_EQ(chown(folder.c_str(), ORDINARY_USER, ORDINARY_USER), 0);
   ASSERT_EQ(chmod(folder.c_str(), 0333), 0);
