@@ -63,5 +63,5 @@ else
 fi
 
 echo
-echo "Files written to $out:"
-ls -l "$out"
+echo "Files written to $out, with their sizes:"
+cd "$out" && wc -c -- *

@@ -210,6 +210,37 @@ TEST_F(Example, EveryCommandTheReadmeShowsPrintsWhatItShows) {
   if (!left_out.empty()) GTEST_SKIP() << "left out for want of their programs:" << left_out;
 }
 
+// ---- examples/run.sh ----
+
+// examples/run.sh run on a build folder of its own, whose bin/ and testing/ lead to the programs
+// under test and to the build's test helpers, so that what it writes (example/) stays in it.
+class ExampleScript : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (testing_windows_build()) GTEST_SKIP() << "examples/run.sh runs the programs of a Linux build";
+    std::filesystem::create_directory_symlink(programs_folder(), build_.file("bin"));
+    std::filesystem::create_directory_symlink(std::string(TOOLSET_BUILD_DIR) + "/testing", build_.file("testing"));
+    options_.directory = build_.path();
+  }
+  // Runs the script with its standard output and standard error sent as the shell text says.
+  RunResult run_script(const std::string& redirection) {
+    return run_command({"sh", "-c", "sh '" + source_path("examples/run.sh") + "' . " + redirection}, options_);
+  }
+  TemporaryFolder build_;
+  RunOptions options_;
+};
+
+// Each step's output, the openMSX runs' screens among them, keeps its place in a log file:
+// the log through a file is the log through a pipe.
+TEST_F(ExampleScript, WritesTheSameLogToAFileAsToAPipe) {
+  RunResult to_file = run_script("> log 2>&1");
+  ASSERT_EQ(to_file.status, 0) << read_file(build_.file("log"));
+  RunResult to_pipe = run_script("2>&1 | cat");
+  ASSERT_EQ(to_pipe.status, 0) << to_pipe.out;
+  EXPECT_NE(to_pipe.out.find("Files written to"), std::string::npos) << to_pipe.out;
+  EXPECT_EQ(read_file(build_.file("log")), to_pipe.out);
+}
+
 // ---- The README for Windows ----
 
 // The name by which Windows programs under wine know the file.

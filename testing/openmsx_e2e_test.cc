@@ -76,6 +76,23 @@ TEST_F(OpenMsx, TheCartridgeBootsAndGreetsUnlessItsImageStartsAByteEarly) {
   EXPECT_FALSE(shows(cut, GREETING)) << cut.out;
 }
 
+// The screen's text goes out through the standard output that the runner was given, at its
+// place: in a file that a shell's group of commands writes, it lands between the lines written
+// before and after it, and the file holds what a pipe gets.
+TEST_F(OpenMsx, TheScreenTextKeepsItsPlaceInAFileAsInAPipe) {
+  copy_example("hello_rom.asm");
+  ASSERT_NO_FATAL_FAILURE(assemble("hello_rom.asm", "hello_rom.hex"));
+  ASSERT_NO_FATAL_FAILURE(run("quilmorea", {"-s4000", "-e7FFF", "-o", "hello.rom", "hello_rom.hex"}));
+  const std::string group = "{ echo before; sh '" + SCREEN_RUNNER + "' cart hello.rom; echo after; }";
+  const std::string expected = "before\n" + GREETING + "\n(from a cartridge at 4000H)\nafter\n";
+  RunResult to_file = run_command({"sh", "-c", group + " > log"}, options_);
+  EXPECT_EQ(to_file.status, 0) << to_file.err;
+  EXPECT_EQ(bytes_of("log"), expected);
+  RunResult to_pipe = run_command({"sh", "-c", group + " | cat"}, options_);
+  EXPECT_EQ(to_pipe.status, 0) << to_pipe.err;
+  EXPECT_EQ(to_pipe.out, expected);
+}
+
 // The README's HELLO.BIN (a JP 8104H planted by -j), loaded at 8100H and called there, prints
 // the greeting and returns. With -b, the JP goes to 87F6H, where the start-up code of the C
 // run-time would be; here code put there prints a "*" and goes on at the program's start.

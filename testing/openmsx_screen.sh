@@ -55,7 +55,7 @@ fi
 
 # The file's name reaches the script through the environment, so that no character of it is
 # taken for Tcl syntax.
-export OPENMSX_SCREEN_FILE="$2" OPENMSX_SCREEN_PICTURE="$picture"
+export OPENMSX_SCREEN_FILE="$2" OPENMSX_SCREEN_PICTURE="$picture" OPENMSX_SCREEN_TEXT="$home/screen"
 set -- -machine C-BIOS_MSX1 -script "$here/openmsx_screen.tcl"
 [ -n "$picture" ] && set -- "$@" -command 'take_screenshot $env(OPENMSX_SCREEN_PICTURE)'
 if [ "$mode" = cart ]; then
@@ -64,8 +64,11 @@ else
   set -- "$@" -command 'run_bload_file $env(OPENMSX_SCREEN_FILE)'
 fi
 # What openMSX says on standard error (among it, on a machine without sound, its complaints about
-# the missing MIDI sequencer) is shown when the run fails.
+# the missing MIDI sequencer) is shown when the run fails. The screen's text, which the Tcl
+# script writes to a file, goes out through this script's own standard output, at its place in
+# a file that commands before and after it write too.
 status=0
 openmsx "$@" < /dev/null 2> "$home/messages" || status=$?
+if [ -f "$home/screen" ]; then cat "$home/screen"; fi
 [ $status -eq 0 ] || cat "$home/messages" >&2
 exit $status

@@ -1,6 +1,7 @@
 # The start-up script (-script) that openmsx_screen.sh gives openMSX: it runs a program on an
 # MSX1 with the C-BIOS system ROMs, as fast as the host allows and with nothing rendered, and
-# writes the text of the screen to standard output once the program has come to rest. The
+# writes the text of the screen to a file (OPENMSX_SCREEN_TEXT in the environment), which
+# openmsx_screen.sh shows on its standard output, once the program has come to rest. The
 # command given after it (-command) picks the run:
 #   run_cartridge        the cartridge in slot A (-cart) starts as the machine boots;
 #   run_bload_file FILE  FILE is loaded and started as MSX-BASIC's BLOAD "FILE",R does;
@@ -15,8 +16,10 @@
 set renderer none
 set throttle off
 
-# openMSX keeps Tcl's own standard output for its console.
-set screen_output [open /dev/stdout w]
+# openMSX keeps Tcl's own standard output for its console, and opening /dev/stdout again
+# would start a file of its own at the file's beginning, over what was written before. The
+# text goes to a file of openmsx_screen.sh's, which writes it through its own standard output.
+set screen_output [open $env(OPENMSX_SCREEN_TEXT) w]
 set screenshot_file ""
 
 # With throttle off, ten seconds of the machine's time pass in about one second.
