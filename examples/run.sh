@@ -18,12 +18,21 @@ mkdir -p "$out"
 cd "$out"
 cp "$examples/hello.asm" "$examples/hello_basic.hex" "$examples/hello_cpm.hex" "$examples/hello_rom.hex" .
 
+# step COMMAND...: shows the command, then runs it. step_into FILE COMMAND...: the same with the
+# command's standard output sent to FILE, the command shown with its redirection; the line that
+# shows it goes to the log, not into FILE.
 step() { printf '\n$ %s\n' "$*"; "$@"; }
+step_into() {
+  into=$1
+  shift
+  printf '\n$ %s > %s\n' "$*" "$into"
+  "$@" > "$into"
+}
 show_bytes() { printf '%s: ' "$1"; od -A n -t x1 -N "$2" "$1"; }
 
 echo "== sorn: one source, two targets (only the lines that differ are shown)"
-step "$bin/sorn" hello.asm -cpm > hello_cpm.asm
-step "$bin/sorn" hello.asm -basic > hello_basic.asm
+step_into hello_cpm.asm "$bin/sorn" hello.asm -cpm
+step_into hello_basic.asm "$bin/sorn" hello.asm -basic
 diff hello_cpm.asm hello_basic.asm | tr -d '\r' || true
 
 echo

@@ -241,6 +241,21 @@ TEST_F(ExampleScript, WritesTheSameLogToAFileAsToAPipe) {
   EXPECT_EQ(read_file(build_.file("log")), to_pipe.out);
 }
 
+// The sources that the script has sorn prepare hold sorn's output alone: the command shown in
+// the log goes to the log, not into the redirected file.
+TEST_F(ExampleScript, ThePreparedSourcesAreSornsOwnOutput) {
+  RunResult script = run_script("> log 2>&1");
+  ASSERT_EQ(script.status, 0) << read_file(build_.file("log"));
+  RunOptions in_example;
+  in_example.directory = build_.file("example");
+  for (std::string target : {"cpm", "basic"}) {
+    RunResult sorn = run_program("sorn", {"hello.asm", "-" + target}, in_example);
+    ASSERT_EQ(sorn.status, 0) << target;
+    EXPECT_EQ(read_file(build_.file("example/hello_" + target + ".asm")), sorn.out) << target;
+  }
+  EXPECT_NE(read_file(build_.file("log")).find("sorn hello.asm -cpm > hello_cpm.asm\n"), std::string::npos);
+}
+
 // ---- The README for Windows ----
 
 // The name by which Windows programs under wine know the file.
