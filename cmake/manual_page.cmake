@@ -3,7 +3,8 @@
 # Writes a manual page from its template, taking the programs' own texts from their message
 # tables, so that the page shows every message exactly as the program has it and cannot drift
 # from it. A table is a *_messages.def file (MESSAGE(name, romanized, Japanese) and
-# TEXT(name, text)) or sorn's header (constexpr const char* NAME = text;). The template is a
+# TEXT(name, text), or msxrun's MESSAGE(name, (types), text)) or sorn's header
+# (constexpr const char* NAME = text;). The template is a
 # manual page in which these comment lines stand for texts of the tables:
 #
 #   .\" message NAME [ARGUMENT...]
@@ -166,10 +167,18 @@ foreach(table IN LISTS TABLES)
     if(DEFINED text_${name}_count)
       message(FATAL_ERROR "${table}: ${name} is defined twice")
     endif()
+    # msxrun's messages name the types of their arguments before their one text:
+    # MESSAGE(name, (types), text).
+    set(typed FALSE)
+    if(kind STREQUAL "MESSAGE" AND source MATCHES "^[ \t\r\n]*\\([^)]*\\)[ \t\r\n]*,")
+      string(LENGTH "${CMAKE_MATCH_0}" length)
+      string(SUBSTRING "${source}" ${length} -1 source)
+      set(typed TRUE)
+    endif()
     literals(text source "${source}")
     roff(text_${name}_0 "${text}")
     set(text_${name}_count 1)
-    if(kind STREQUAL "MESSAGE")
+    if(kind STREQUAL "MESSAGE" AND NOT typed)
       if(NOT source MATCHES "^[ \t\r\n]*,")
         message(FATAL_ERROR "${table}: the message ${name} has no Japanese text")
       endif()
