@@ -54,10 +54,12 @@ std::string describe(const FileCheck& check, const RunEnd& end) {
     case Ending::AT_REST: return "at rest at " + hex(end.address, 4);
     case Ending::STEP_LIMIT: return "no end after " + std::to_string(end.steps) + " steps, at " + hex(end.address, 4);
     case Ending::UNSERVED_BIOS:
-      return "unserved BIOS call " + hex(end.address, 4) + (*end.entry != '\0' ? " (" + std::string(end.entry) + ")" : "");
+      return "unserved BIOS call " + hex(end.address, 4) +
+             (*end.entry != '\0' ? " (" + std::string(end.entry) + ")" : "");
     case Ending::UNSERVED_SLOT: return "ENASLT slot " + hex(end.value, 2) + " page " + hex(end.address, 4);
     case Ending::UNSERVED_BDOS:
-      return "unserved BDOS function " + hex(end.value, 2) + (*end.entry != '\0' ? " (" + std::string(end.entry) + ")" : "");
+      return "unserved BDOS function " + hex(end.value, 2) +
+             (*end.entry != '\0' ? " (" + std::string(end.entry) + ")" : "");
     case Ending::INPUT_ENDED: return "input ended in " + std::string(end.entry);
     case Ending::HALTED: return "HALT at " + hex(end.address, 4);
     case Ending::OUTSIDE_PROGRAM: return "jump to " + hex(end.address, 4) + ", outside the program area";

@@ -35,30 +35,29 @@ struct NamedAddress {
   std::uint16_t address;
   const char* name;
 };
-constexpr NamedAddress BIOS_ENTRIES[] = {{0x0000, "CHKRAM"}, {0x0008, "SYNCHR"}, {0x000C, "RDSLT"},
-    {0x0010, "CHRGTR"}, {0x0014, "WRSLT"}, {0x0018, "OUTDO"}, {0x001C, "CALSLT"}, {0x0020, "DCOMPR"},
-    {0x0024, "ENASLT"}, {0x0028, "GETYPR"}, {0x0030, "CALLF"}, {0x0038, "KEYINT"}, {0x003B, "INITIO"},
-    {0x003E, "INIFNK"}, {0x0041, "DISSCR"}, {0x0044, "ENASCR"}, {0x0047, "WRTVDP"}, {0x004A, "RDVRM"},
-    {0x004D, "WRTVRM"}, {0x0050, "SETRD"}, {0x0053, "SETWRT"}, {0x0056, "FILVRM"}, {0x0059, "LDIRMV"},
-    {0x005C, "LDIRVM"}, {0x005F, "CHGMOD"}, {0x0062, "CHGCLR"}, {0x0066, "NMI"}, {0x0069, "CLRSPR"},
-    {0x006C, "INITXT"}, {0x006F, "INIT32"}, {0x0072, "INIGRP"}, {0x0075, "INIMLT"}, {0x0090, "GICINI"},
-    {0x0093, "WRTPSG"}, {0x0096, "RDPSG"}, {0x009C, "CHSNS"}, {0x009F, "CHGET"}, {0x00A2, "CHPUT"},
-    {0x00A5, "LPTOUT"}, {0x00A8, "LPTSTT"}, {0x00AE, "PINLIN"}, {0x00B1, "INLIN"}, {0x00B4, "QINLIN"},
-    {0x00B7, "BREAKX"}, {0x00C0, "BEEP"}, {0x00C3, "CLS"}, {0x00C6, "POSIT"}, {0x00CC, "ERAFNK"},
-    {0x00CF, "DSPFNK"}, {0x00D2, "TOTEXT"}, {0x00D5, "GTSTCK"}, {0x00D8, "GTTRIG"}, {0x00DB, "GTPAD"},
-    {0x00DE, "GTPDL"}, {0x0138, "RSLREG"}, {0x013B, "WSLREG"}, {0x013E, "RDVDP"}, {0x0141, "SNSMAT"},
+constexpr NamedAddress BIOS_ENTRIES[] = {{0x0000, "CHKRAM"}, {0x0008, "SYNCHR"}, {0x000C, "RDSLT"}, {0x0010, "CHRGTR"},
+    {0x0014, "WRSLT"}, {0x0018, "OUTDO"}, {0x001C, "CALSLT"}, {0x0020, "DCOMPR"}, {0x0024, "ENASLT"},
+    {0x0028, "GETYPR"}, {0x0030, "CALLF"}, {0x0038, "KEYINT"}, {0x003B, "INITIO"}, {0x003E, "INIFNK"},
+    {0x0041, "DISSCR"}, {0x0044, "ENASCR"}, {0x0047, "WRTVDP"}, {0x004A, "RDVRM"}, {0x004D, "WRTVRM"},
+    {0x0050, "SETRD"}, {0x0053, "SETWRT"}, {0x0056, "FILVRM"}, {0x0059, "LDIRMV"}, {0x005C, "LDIRVM"},
+    {0x005F, "CHGMOD"}, {0x0062, "CHGCLR"}, {0x0066, "NMI"}, {0x0069, "CLRSPR"}, {0x006C, "INITXT"}, {0x006F, "INIT32"},
+    {0x0072, "INIGRP"}, {0x0075, "INIMLT"}, {0x0090, "GICINI"}, {0x0093, "WRTPSG"}, {0x0096, "RDPSG"},
+    {0x009C, "CHSNS"}, {0x009F, "CHGET"}, {0x00A2, "CHPUT"}, {0x00A5, "LPTOUT"}, {0x00A8, "LPTSTT"}, {0x00AE, "PINLIN"},
+    {0x00B1, "INLIN"}, {0x00B4, "QINLIN"}, {0x00B7, "BREAKX"}, {0x00C0, "BEEP"}, {0x00C3, "CLS"}, {0x00C6, "POSIT"},
+    {0x00CC, "ERAFNK"}, {0x00CF, "DSPFNK"}, {0x00D2, "TOTEXT"}, {0x00D5, "GTSTCK"}, {0x00D8, "GTTRIG"},
+    {0x00DB, "GTPAD"}, {0x00DE, "GTPDL"}, {0x0138, "RSLREG"}, {0x013B, "WSLREG"}, {0x013E, "RDVDP"}, {0x0141, "SNSMAT"},
     {0x0156, "KILBUF"}, {0x0159, "CALBAS"}};
 
 // BDOS functions of CP/M 2.2 and MSX-DOS 1 by number.
 constexpr const char* BDOS_FUNCTIONS[] = {"system reset", "console input", "console output", "reader input",
     "punch output", "list output", "direct console I/O", "get I/O byte", "set I/O byte", "print string",
-    "read console buffer", "console status", "version", "reset disk system", "select disk", "open file",
-    "close file", "search for first", "search for next", "delete file", "read sequential", "write sequential",
-    "make file", "rename file", "login vector", "current disk", "set DMA address", "allocation address",
-    "write protect disk", "read-only vector", "set file attributes", "disk parameters", "user code",
-    "read random", "write random", "file size", "set random record", "reset drive", "random block write",
-    "random block read", "write random with zero fill", "unused", "get date", "set date", "get time",
-    "set time", "set verify flag", "absolute sector read", "absolute sector write"};
+    "read console buffer", "console status", "version", "reset disk system", "select disk", "open file", "close file",
+    "search for first", "search for next", "delete file", "read sequential", "write sequential", "make file",
+    "rename file", "login vector", "current disk", "set DMA address", "allocation address", "write protect disk",
+    "read-only vector", "set file attributes", "disk parameters", "user code", "read random", "write random",
+    "file size", "set random record", "reset drive", "random block write", "random block read",
+    "write random with zero fill", "unused", "get date", "set date", "get time", "set time", "set verify flag",
+    "absolute sector read", "absolute sector write"};
 
 std::uint16_t word_at(const Machine& machine, std::uint16_t address) {
   return static_cast<std::uint16_t>(
@@ -196,15 +195,15 @@ Outcome bios(Run& run, std::uint16_t pc) {
   Machine& machine = run.machine;
   if (pc == CALLER) return run.stop(Ending::RETURNED, pc);
   switch (pc) {
-    case 0x0018:  // OUTDO: a character to the current device, the screen
+    case 0x0018:                                               // OUTDO: a character to the current device, the screen
     case 0x00A2: return print_character(run, reg_a(machine));  // CHPUT
-    case 0x009F: return key_for_chget(run, pc);                 // CHGET
-    case 0x009C:                                                // CHSNS: Z set when no key waits
+    case 0x009F: return key_for_chget(run, pc);                // CHGET
+    case 0x009C:                                               // CHSNS: Z set when no key waits
       set_flags(machine, FLAG_ZERO, !run.key_waiting());
       return run.served();
     case 0x00B7: set_flags(machine, FLAG_CARRY, false); return run.served();  // BREAKX: Ctrl+STOP is not pressed
-    case 0x006C: start_screen(machine, 0, LINL40); return run.served();      // INITXT
-    case 0x006F: start_screen(machine, 1, LINL32); return run.served();      // INIT32
+    case 0x006C: start_screen(machine, 0, LINL40); return run.served();       // INITXT
+    case 0x006F: start_screen(machine, 1, LINL32); return run.served();       // INIT32
     case 0x00C3: machine.memory[CSRX] = machine.memory[CSRY] = 1; return run.served();  // CLS
     case 0x00C6:                                                                        // POSIT
       machine.memory[CSRX] = static_cast<std::uint8_t>(reg(machine, regHL) >> 8);
@@ -424,8 +423,8 @@ const char* bdos_function_name(unsigned function) {
 }
 
 bool machine_open(Machine& machine) {
-  machine.cpu = z80ex_create(
-      read_memory, &machine, write_memory, &machine, read_port, nullptr, write_port, nullptr, interrupt_vector, nullptr);
+  machine.cpu = z80ex_create(read_memory, &machine, write_memory, &machine, read_port, nullptr, write_port, nullptr,
+      interrupt_vector, nullptr);
   return machine.cpu != nullptr;
 }
 

@@ -32,14 +32,14 @@ constexpr std::size_t MEMORY_SIZE = 0x10000;
 // What the machine refuses in a file, before any run: each a file that is not of the kind named.
 enum class FileFault {
   NONE,
-  BLOAD_TOO_SHORT,       // size: shorter than the 7-byte header
-  BLOAD_NOT_FE,          // value: the first byte
-  BLOAD_PAST_FFFF,       // size: the data's, value: the load address
-  COM_TOO_LARGE,         // size: does not fit 0100H to FE05H
-  ROM_WRONG_SIZE,        // size: not 8, 16 or 32 KiB
-  ROM_NO_AB,             // value: the first two bytes, low byte first
-  ROM_NO_INIT,           // INIT is 0000H: a cartridge this machine cannot start
-  ROM_INIT_OUTSIDE,      // value: INIT, outside the image's place in memory
+  BLOAD_TOO_SHORT,   // size: shorter than the 7-byte header
+  BLOAD_NOT_FE,      // value: the first byte
+  BLOAD_PAST_FFFF,   // size: the data's, value: the load address
+  COM_TOO_LARGE,     // size: does not fit 0100H to FE05H
+  ROM_WRONG_SIZE,    // size: not 8, 16 or 32 KiB
+  ROM_NO_AB,         // value: the first two bytes, low byte first
+  ROM_NO_INIT,       // INIT is 0000H: a cartridge this machine cannot start
+  ROM_INIT_OUTSIDE,  // value: INIT, outside the image's place in memory
 };
 
 struct FileCheck {

@@ -138,10 +138,10 @@ TEST(Z80Machine, ServesItsSystemCallsAndEndsEveryRun) {
 
 TEST(Z80Machine, TracesTheFirstInstructions) {
   MachineRun run = run_bload_file(bload(0xC000, 0xC002,
-                                      bytes({0x76, 0x76,        // C000 halt / halt
-                                          0x3E, '*',            // C002 ld   a,'*'
-                                          0xCD, 0xA2, 0x00,     // C004 call 00A2h
-                                          0xC3, 0x00, 0xD0})));  // C007 jp   0D000h
+      bytes({0x76, 0x76,         // C000 halt / halt
+          0x3E, '*',             // C002 ld   a,'*'
+          0xCD, 0xA2, 0x00,      // C004 call 00A2h
+          0xC3, 0x00, 0xD0})));  // C007 jp   0D000h
   // From D000H on, RAM is zero, NOPs, up to the return address on the stack at F37EH, whose low
   // byte FFH is RST 38H.
   EXPECT_EQ(run.printed, "*");
@@ -288,11 +288,11 @@ struct KeyCase {
 const std::string TWO_KEYS = bytes({0xCD, 0x9F, 0x00, 0xCD, 0xA2, 0x00, 0xCD, 0x9F, 0x00, 0xCD, 0xA2, 0x00, 0xC9});
 // call 009Ch (CHSNS), then "N" when no key waits (Z set), else "Y".
 const std::string KEY_WAITING = bytes({0xCD, 0x9C, 0x00,  // call 009Ch
-    0x3E, 'N',                                          // ld   a,'N'
-    0x28, 0x02,                                         // jr   z,+2
-    0x3E, 'Y',                                          // ld   a,'Y'
-    0xCD, 0xA2, 0x00,                                   // call 00A2h
-    0xC9});                                             // ret
+    0x3E, 'N',                                            // ld   a,'N'
+    0x28, 0x02,                                           // jr   z,+2
+    0x3E, 'Y',                                            // ld   a,'Y'
+    0xCD, 0xA2, 0x00,                                     // call 00A2h
+    0xC9});                                               // ret
 // BDOS function 10 into a buffer of room 5 at 0200h, then the count as a digit (function 2),
 // then one more key with function 1.
 const std::string READ_LINE = bytes({0x11, 0x00, 0x02,  // ld   de,0200h
@@ -322,7 +322,8 @@ std::string print_bytes_at(std::initializer_list<int> addresses) {
 const std::string PRINT_R = bytes({0x3E, 'R', 0xCD, 0xA2, 0x00, 0xC9});
 
 const KeyCase KEY_CASES[] = {
-    {"MSX: CHGET takes the keys of the input in order", run_bload_file, bload(0xC000, 0xC000, TWO_KEYS), "xy", "xy", ""},
+    {"MSX: CHGET takes the keys of the input in order", run_bload_file, bload(0xC000, 0xC000, TWO_KEYS), "xy", "xy",
+        ""},
     {"MSX: CHGET after the input's end ends the run", run_bload_file, bload(0xC000, 0xC000, TWO_KEYS), "x", "x",
         "input ended in CHGET"},
     {"MSX: CHSNS sets Z when no key waits", run_bload_file, bload(0xC000, 0xC000, KEY_WAITING), "", "N", ""},
@@ -370,8 +371,8 @@ const KeyCase KEY_CASES[] = {
     {"cartridge: 8 KiB at 8000H when INIT lies there", run_rom_file, rom(0x2000, 0x8010, PRINT_R), "", "R", ""},
     {"cartridge: 8 KiB at 4000H, the rest of its page FFH", run_rom_file,
         rom(0x2000, 0x4010, print_bytes_at({0x7FFF, 0x8000})), "", std::string("\xFF\x00", 2), ""},
-    {"cartridge: a jump to itself is rest", run_rom_file, rom(0x4000, 0x4010, bytes({0x3E, 'R', 0xCD, 0xA2, 0x00, 0x18, 0xFE})),
-        "", "R", "at rest at 4015H"},
+    {"cartridge: a jump to itself is rest", run_rom_file,
+        rom(0x4000, 0x4010, bytes({0x3E, 'R', 0xCD, 0xA2, 0x00, 0x18, 0xFE})), "", "R", "at rest at 4015H"},
     {"cartridge: CHGET after the input's end is rest", run_rom_file,
         rom(0x4000, 0x4010, bytes({0xCD, 0x9F, 0x00, 0xCD, 0xA2, 0x00, 0x18, 0xF8})), "zw", "zw", "at rest at 009FH"},
     {"cartridge: 32 KiB, ENASLT of its own slot for page 2 served", run_rom_file,
@@ -385,9 +386,11 @@ const KeyCase KEY_CASES[] = {
             {{0x4000, PRINT_R}}),
         "", "R", ""},
     {"cartridge: ENASLT of another slot ends the run", run_rom_file,
-        rom(0x4000, 0x4010, bytes({0x3E, 0x02, 0x26, 0x80, 0xCD, 0x24, 0x00, 0xC9})), "", "", "ENASLT slot 02H page 8000H"},
+        rom(0x4000, 0x4010, bytes({0x3E, 0x02, 0x26, 0x80, 0xCD, 0x24, 0x00, 0xC9})), "", "",
+        "ENASLT slot 02H page 8000H"},
     {"cartridge: writes to it change nothing", run_rom_file,
-        rom(0x4000, 0x4010, bytes({0x3E, 'W', 0x32, 0x20, 0x40}) + print_bytes_at({0x4020}), {{0x20, "o"}}), "", "o", ""},
+        rom(0x4000, 0x4010, bytes({0x3E, 'W', 0x32, 0x20, 0x40}) + print_bytes_at({0x4020}), {{0x20, "o"}}), "", "o",
+        ""},
     {"cartridge: 100 bytes are refused", run_rom_file, rom(100, 0x4010, PRINT_R), "", "", "not a cartridge: 100 bytes"},
     {"cartridge: an image without AB is refused", run_rom_file, std::string(0x4000, '\0'), "", "",
         "not a cartridge: begins with 0000H"},

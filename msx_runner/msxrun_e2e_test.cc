@@ -47,12 +47,12 @@ class Msxrun : public ::testing::Test {
   void SetUp() override {
     options_.directory = folder_.path();
     // Two keys read with CHGET and echoed with CHPUT; a line feed printed between them.
-    put("KEYS.BIN", bload_of(0xC000, code({0xCD, 0x9F, 0x00, 0xCD, 0xA2, 0x00, 0x3E, 0x0A, 0xCD, 0xA2, 0x00, 0xCD,
-                                         0x9F, 0x00, 0xCD, 0xA2, 0x00, 0xC9})));
+    put("KEYS.BIN", bload_of(0xC000, code({0xCD, 0x9F, 0x00, 0xCD, 0xA2, 0x00, 0x3E, 0x0A, 0xCD, 0xA2, 0x00, 0xCD, 0x9F,
+                                         0x00, 0xCD, 0xA2, 0x00, 0xC9})));
     put("LOOP.BIN", bload_of(0xC000, code({0x18, 0xFE})));  // jr $
     put("SNSMAT.BIN", bload_of(0xC000, code({0xCD, 0x41, 0x01})));
-    put("BYTES.BIN", bload_of(0xC000, code({0x3E, 'a', 0xCD, 0xA2, 0x00, 0x3E, 0x0A, 0xCD, 0xA2, 0x00, 0x3E, 0x1A,
-                                          0xCD, 0xA2, 0x00, 0x3E, 0x00, 0xCD, 0xA2, 0x00, 0xC9})));
+    put("BYTES.BIN", bload_of(0xC000, code({0x3E, 'a', 0xCD, 0xA2, 0x00, 0x3E, 0x0A, 0xCD, 0xA2, 0x00, 0x3E, 0x1A, 0xCD,
+                                          0xA2, 0x00, 0x3E, 0x00, 0xCD, 0xA2, 0x00, 0xC9})));
   }
   void put(const std::string& name, const std::string& bytes) { write_file(folder_.file(name), bytes); }
   RunResult msxrun(const std::vector<std::string>& arguments, const std::string& input = "") {
@@ -137,8 +137,7 @@ TEST_P(MsxrunMessages, AreWrittenWithTheirStatus) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Msxrun, MsxrunMessages,
-    ::testing::Values(
-        MessageCase{"usage_on_h", {"-h"}, "", "", crlf(USAGE), "", 0},
+    ::testing::Values(MessageCase{"usage_on_h", {"-h"}, "", "", crlf(USAGE), "", 0},
         MessageCase{"usage_without_arguments", {}, "", "", "", USAGE, 2},
         MessageCase{"unknown_option", {"-x", "basic", "FILE"}, "", "", "", "msxrun: unknown option '-x'\n" + USAGE, 2},
         MessageCase{"option_without_value", {"basic", "FILE", "-l"}, "", "", "",
@@ -162,8 +161,7 @@ INSTANTIATE_TEST_SUITE_P(Msxrun, MsxrunMessages,
         MessageCase{"bload_not_fe", {"basic", "FILE"}, "", "\xFD" + bload_of(0xC000, code({0xC9})).substr(1), "",
             "msxrun: FILE: not a BLOAD file: it begins with FDH, not FEH\n", 2},
         MessageCase{"bload_past_ffff", {"basic", "FILE"}, "", bload_of(0xFFFF, code({0xC9, 0x00})), "",
-            "msxrun: FILE: not a BLOAD file this machine loads: the 2 bytes of data from FFFFH would pass FFFFH\n",
-            2},
+            "msxrun: FILE: not a BLOAD file this machine loads: the 2 bytes of data from FFFFH would pass FFFFH\n", 2},
         MessageCase{"bload_far_past_ffff", {"basic", "FILE"}, "", bload_of(0x0000, std::string(70000, '\0')), "",
             "msxrun: FILE: not a BLOAD file this machine loads: the 70000 bytes of data from 0000H would pass "
             "FFFFH\n",
@@ -208,8 +206,7 @@ INSTANTIATE_TEST_SUITE_P(Msxrun, MsxrunMessages,
             "msxrun: FILE: jump to FF00H, outside the program area\n", 1},
         MessageCase{"no_dollar", {"cpm", "FILE"}, "", code({0x11, 0x00, 0x02, 0x0E, 0x09, 0xCD, 0x05, 0x00}), "",
             "msxrun: FILE: BDOS function 09H with no \"$\" after 0200H\n", 1},
-        MessageCase{"cartridge_at_rest", {"rom", "FILE"}, "", cartridge(0x4000, 0x4010, code({0x18, 0xFE})), "", "",
-            0},
+        MessageCase{"cartridge_at_rest", {"rom", "FILE"}, "", cartridge(0x4000, 0x4010, code({0x18, 0xFE})), "", "", 0},
         MessageCase{"cartridge_waits_for_a_key_at_the_input_s_end", {"rom", "FILE"}, "ab",
             cartridge(0x4000, 0x4010, code({0xCD, 0x9F, 0x00, 0xCD, 0xA2, 0x00, 0x18, 0xF8})), "ab", "", 0}),
     CaseName());

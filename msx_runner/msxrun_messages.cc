@@ -20,9 +20,9 @@ void instantiated(Function) {}
 // For each message, a printf call on its text with arguments of its types, made (instantiated)
 // and never called.
 void check_message_formats() {
-#define MESSAGE(name, types, text)                                                  \
-  {                                                                                 \
-    auto print = [](auto... arguments) { std::printf(text, arguments...); };        \
+#define MESSAGE(name, types, text)                                                   \
+  {                                                                                  \
+    auto print = [](auto... arguments) { std::printf(text, arguments...); };         \
     instantiated(&decltype(print)::template operator()<MSXRUN_MESSAGE_TYPES types>); \
   }
 #include "msxrun_messages.def"

@@ -23,7 +23,8 @@ struct ArgumentOf {
 
 // Writes the message with its arguments to the stream (console_print).
 template <class... Arguments>
-void say(ConsoleStream stream, const Message<Arguments...>& message, typename ArgumentOf<Arguments>::type... arguments) {
+void say(
+    ConsoleStream stream, const Message<Arguments...>& message, typename ArgumentOf<Arguments>::type... arguments) {
   if constexpr (sizeof...(Arguments) == 0) {
     console_write(stream, message.text);
   } else {
