@@ -106,7 +106,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     RunEnd end = machine_run(guarded.machine, console, STEP_LIMIT, 8);
     check(end.steps <= STEP_LIMIT, "the run went past its step limit");
     if (end.ending == Ending::STEP_LIMIT) check(end.steps == STEP_LIMIT, "a limit reported before the limit");
-    check(keys.printed <= 2 * STEP_LIMIT + 0x10000, "more printed than the steps allow");
+    // A step prints one character, but for BDOS function 9 (a text, each character a step but
+    // the last call's) and 10 (a line of at most 255 characters and a CR).
+    check(keys.printed <= 256 * end.steps + 0x10000, "more printed than the steps allow");
     if (kind == MachineKind::ROM) {
       unsigned init = static_cast<unsigned>(file[2] | file[3] << 8);
       std::size_t base = file_size == 0x8000 || init < 0x8000 ? 0x4000 : 0x8000;

@@ -117,6 +117,7 @@ enum class Outcome {
 struct Run {
   Machine& machine;
   const MachineConsole& console;
+  unsigned long long limit;
   RunEnd end;
 
   Outcome stop(Ending ending, std::uint16_t address = 0, unsigned value = 0, const char* entry = "") {
@@ -242,6 +243,10 @@ Outcome print_dollar_text(Run& run) {
   for (std::uint16_t address = start; address != end; ++address) {
     if (!run.put(run.machine.memory[address])) return run.stop(Ending::OUTPUT_FAILED);
   }
+  // Each character counts a step besides the call, so that a loop over a long text ends within
+  // the limit as soon as one over short ones; the limit is not passed.
+  std::size_t length = static_cast<std::uint16_t>(end - start);
+  run.end.steps = run.limit - run.end.steps > length ? run.end.steps + length : run.limit;
   return run.served();
 }
 
@@ -451,14 +456,14 @@ FileCheck machine_load(Machine& machine, MachineKind kind, const std::uint8_t* f
 
 RunEnd machine_run(
     Machine& machine, const MachineConsole& console, unsigned long long step_limit, unsigned long long trace_count) {
-  Run run{machine, console, {Ending::RETURNED, 0, 0, "", 0}};
+  Run run{machine, console, step_limit, {Ending::RETURNED, 0, 0, "", 0}};
   Outcome (*system)(Run&, std::uint16_t) = machine.kind == MachineKind::CPM ? cpm_system : msx_system;
   set_reg(machine, regSP, machine.stack_top);
   push(machine, machine.return_address);
   set_reg(machine, regPC, machine.start);
   unsigned long long& steps = run.end.steps;
   unsigned long long traced = 0;
-  for (;; ++steps) {
+  for (;;) {
     std::uint16_t pc = reg(machine, regPC);
     if (steps >= step_limit) {
       run.stop(Ending::STEP_LIMIT, pc);
@@ -466,7 +471,10 @@ RunEnd machine_run(
     }
     Outcome outcome = system(run, pc);
     if (outcome == Outcome::STOPPED) break;
-    if (outcome == Outcome::SERVED) continue;
+    if (outcome == Outcome::SERVED) {
+      if (steps < step_limit) ++steps;
+      continue;
+    }
     if (machine.kind == MachineKind::ROM && jumps_to_itself(machine, pc)) {
       run.stop(Ending::AT_REST, pc);
       break;
@@ -475,9 +483,14 @@ RunEnd machine_run(
       console.trace(console.context, pc);
       ++traced;
     }
-    // z80ex takes a prefix byte as a step of its own; each counts, so a run of prefixes ends too.
+    // z80ex takes a prefix byte as a step of its own; each counts, so a run of prefixes ends too,
+    // and the limit holds within an instruction.
     z80ex_step(machine.cpu);
-    while (z80ex_last_op_type(machine.cpu) != 0 && ++steps < step_limit) z80ex_step(machine.cpu);
+    ++steps;
+    while (z80ex_last_op_type(machine.cpu) != 0 && steps < step_limit) {
+      z80ex_step(machine.cpu);
+      ++steps;
+    }
     // Nothing here raises an interrupt, so a HALT would wait for ever.
     if (z80ex_doing_halt(machine.cpu)) {
       run.stop(Ending::HALTED, pc);
