@@ -80,7 +80,9 @@ void show_address(void* context, std::uint16_t address) {
 // ---- The file ----
 
 // Reads the whole file into the buffer, as much as fits; returns its size, or -1 when it
-// cannot be read. The bytes past the buffer are counted, in the input buffer, and dropped.
+// cannot be read. The bytes past the buffer are counted, in the input buffer, and dropped: a
+// file larger than the buffer is refused by every kind's rules for its size alone, and
+// machine_load reads nothing of it beyond its header.
 long long read_whole_file(MsxrunRun& run, const char* name) {
   int handle = system_open_for_reading(name);
   if (handle < 0) return -1;
