@@ -40,6 +40,13 @@ set(TOOLSET_INSTALL_COMPONENT toolset)
 set(TOOLSET_DEBIAN_COMPONENT debian)
 
 set(TOOLSET_PROGRAMS sorn quilmore quilmorea fennawick fennawicka)
+# msxrun where libz80ex was found (msx_runner/), with msxrun-openmsx, a shell script, and its Tcl
+# script beside it.
+set(TOOLSET_SCRIPTS "")
+if(TARGET msxrun)
+  list(APPEND TOOLSET_PROGRAMS msxrun)
+  set(TOOLSET_SCRIPTS msxrun-openmsx)
+endif()
 # The pages the build made (cmake/ManualPages.cmake): one per tool, and the second builds'
 # names, each with the page of its first build (quilmorea=quilmore).
 get_property(TOOLSET_MANUAL_PAGES GLOBAL PROPERTY TOOLSET_MANUAL_PAGES)
@@ -88,6 +95,12 @@ if(WIN32)
 else()
   install(TARGETS ${TOOLSET_PROGRAMS} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
     COMPONENT ${TOOLSET_INSTALL_COMPONENT})
+  if(TOOLSET_SCRIPTS)
+    install(PROGRAMS ${PROJECT_SOURCE_DIR}/msx_runner/msxrun-openmsx DESTINATION ${CMAKE_INSTALL_BINDIR}
+      COMPONENT ${TOOLSET_INSTALL_COMPONENT})
+    install(FILES ${PROJECT_SOURCE_DIR}/msx_runner/msxrun-openmsx.tcl
+      DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/${TOOLSET_PACKAGE_NAME} COMPONENT ${TOOLSET_INSTALL_COMPONENT})
+  endif()
 
   # The pages gzipped, and the second builds' pages links to them, as Debian installs pages.
   find_program(GZIP_PROGRAM gzip REQUIRED)
@@ -119,7 +132,7 @@ else()
   file(MAKE_DIRECTORY ${completion_folder})
   list(GET TOOLSET_PROGRAMS 0 completion_file)
   set(completion_links "")
-  foreach(program ${TOOLSET_PROGRAMS})
+  foreach(program ${TOOLSET_PROGRAMS} ${TOOLSET_SCRIPTS})
     if(NOT program STREQUAL completion_file)
       file(CREATE_LINK ${completion_file} ${completion_folder}/${program} SYMBOLIC)
       list(APPEND completion_links ${completion_folder}/${program})
@@ -140,6 +153,37 @@ else()
   set(copyright_holder "${CMAKE_MATCH_1}")
   string(REPLACE "\n\n" "\n.\n" licence_text "${CMAKE_MATCH_2}")
   string(REPLACE "\n" "\n " licence_text " ${licence_text}")
+  # msxrun is linked statically with libz80ex, which is GPL-2+: the program is GPL-2+, while the
+  # toolset's own sources, msxrun's included, stay under the Expat (MIT) licence.
+  set(msxrun_licence "")
+  if(TARGET msxrun)
+    string(CONCAT msxrun_licence
+"
+Files: usr/bin/msxrun
+Copyright: ${copyright_holder}
+ 2006-2013 Stanislaw E Lomakin <boo_boo@inbox.ru> (libz80ex)
+License: GPL-2+
+Comment: msxrun is built from the toolset's own sources, which are under the
+ Expat licence, linked statically with the Z80 core libz80ex, which is under
+ the GNU General Public License, version 2 or later. The msxrun program is
+ therefore under the GPL, version 2 or later. The source of libz80ex is that
+ of Debian's package z80ex.
+
+License: GPL-2+
+ This program is free software; you can redistribute it and/or modify
+ it under the terms of the GNU General Public License as published by
+ the Free Software Foundation; either version 2 of the License, or
+ (at your option) any later version.
+ .
+ This program is distributed in the hope that it will be useful,
+ but WITHOUT ANY WARRANTY; without even the implied warranty of
+ MERCHANTABILITY or FITNESS FOR A PARTICULAR PURPOSE.  See the
+ GNU General Public License for more details.
+ .
+ On Debian systems, the complete text of the GNU General
+ Public License version 2 can be found in \"/usr/share/common-licenses/GPL-2\".
+")
+  endif()
   file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/packaging/copyright CONTENT
 "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/
 Upstream-Name: ${TOOLSET_PACKAGE_NAME}
@@ -149,7 +193,7 @@ Files: *
 Copyright: ${copyright_holder}
 License: Expat
 ${licence_text}
-")
+${msxrun_licence}")
   install(FILES ${PROJECT_BINARY_DIR}/packaging/copyright DESTINATION ${doc_folder}
     COMPONENT ${TOOLSET_INSTALL_COMPONENT})
 
@@ -173,7 +217,8 @@ if(TOOLSET_TESTS)
     COMMAND sh ${PROJECT_SOURCE_DIR}/testing/install_smoke_test.sh
       ${CMAKE_COMMAND} ${PROJECT_BINARY_DIR} ${TOOLSET_INSTALL_COMPONENT} ${PROJECT_SOURCE_DIR}
       ${CMAKE_INSTALL_BINDIR} ${CMAKE_INSTALL_MANDIR} ${CMAKE_INSTALL_DATAROOTDIR}/doc/${TOOLSET_PACKAGE_NAME}
-      ${CMAKE_INSTALL_DATAROOTDIR}/bash-completion/completions)
+      ${CMAKE_INSTALL_DATAROOTDIR}/bash-completion/completions ${CMAKE_INSTALL_DATAROOTDIR}/${TOOLSET_PACKAGE_NAME}
+      $<IF:$<TARGET_EXISTS:msxrun>,msxrun,no-msxrun>)
   # The pages the build made, links included, with groff's warnings made fatal; skipped where
   # groff is missing.
   set(manual_pages_made ${TOOLSET_MANUAL_PAGES})
@@ -187,7 +232,7 @@ if(TOOLSET_TESTS)
   # The making of the pages from their sources and the message tables, and its checks.
   add_test(NAME manual_page_generation
     COMMAND sh ${PROJECT_SOURCE_DIR}/testing/manual_page_generation_test.sh ${CMAKE_COMMAND} ${PROJECT_SOURCE_DIR})
-  # The bash completion of the five programs, asked as bash asks it; skipped without bash.
+  # The bash completion of the programs, asked as bash asks it; skipped without bash.
   add_test(NAME bash_completion
     COMMAND sh ${PROJECT_SOURCE_DIR}/testing/bash_completion_test.sh ${PROJECT_SOURCE_DIR}/packaging/bash_completion)
   # The Debian package as lintian judges it; skipped where lintian is missing.
@@ -206,7 +251,7 @@ set(CPACK_PACKAGE_VENDOR "tov MSX toolset developers")
 set(CPACK_PACKAGE_CONTACT ${TOOLSET_PACKAGE_MAINTAINER})
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
-  "Intel HEX converter, BLOAD header tool and assembler preprocessor for MSX")
+  "Intel HEX converter, BLOAD header tool, preprocessor and runner for MSX")
 # Lines of at most 72 characters, as the package managers show them.
 string(CONCAT CPACK_PACKAGE_DESCRIPTION
   "Console programs for writing Z80 software for MSX computers (MSX-DOS or\n"
@@ -216,7 +261,10 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
   " - quilmore and quilmorea turn an Intel HEX file into a flat binary\n"
   "   image of target memory;\n"
   " - fennawick and fennawicka put the 7-byte MSX-BASIC BLOAD header in\n"
-  "   front of a binary.\n"
+  "   front of a binary;\n"
+  " - msxrun runs a BLOAD file, a .COM file or a cartridge image headless\n"
+  "   on an emulated Z80, for build scripts to check what it prints, and\n"
+  "   msxrun-openmsx runs one on the emulator openMSX.\n"
   "quilmore and fennawick print Japanese messages by default (in UTF-8 on\n"
   "a UTF-8 terminal, in Shift-JIS elsewhere), quilmorea and fennawicka\n"
   "romanized ones.")
@@ -237,6 +285,8 @@ endif()
 
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${TOOLSET_PACKAGE_MAINTAINER})
 set(CPACK_DEBIAN_PACKAGE_SECTION devel)
+# msxrun-openmsx runs openMSX with the C-BIOS system ROMs.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "openmsx, openmsx-data, cbios")
 set(CPACK_DEBIAN_PACKAGE_RELEASE ${TOOLSET_PACKAGE_RELEASE})
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 if(NOT TOOLSET_STATIC)

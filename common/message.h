@@ -4,8 +4,9 @@
 //   MESSAGE(name, ending, (argument types...), "romanized", "Japanese")
 //   TEXT(name, ending, (argument types...), "text")
 // the first a pair written in the run's language, the second a text in one form only. A text
-// with arguments is a format (%s a text, %c a character, %d %x %X an int, %ld %lX a long, %llu
-// an unsigned long long, %.<n>s, %%); one without is written as it stands. The ending (line
+// with arguments is a format (%s a text, %c a character, %d %x %X an int, %u %x %X an unsigned,
+// %ld %lX a long, %llu an unsigned long long, zero padding and widths, %.<n>s, %%); one without
+// is written as it stands. The ending (line
 // feed and bell) belongs to the entry, and is written after the text.
 #pragma once
 
@@ -63,14 +64,15 @@ struct Text {
 
 namespace message_check {
 
-// What a conversion takes, and what an argument type gives.
-enum class Kind { NONE, TEXT, CHARACTER, INT, LONG, UNSIGNED_LONG_LONG };
+// What an argument type gives a conversion.
+enum class Kind { NONE, TEXT, CHARACTER, INT, UNSIGNED, LONG, UNSIGNED_LONG_LONG };
 
 template <class Type>
 constexpr Kind kind_of() {
   if constexpr (std::is_same_v<Type, const char*>) return Kind::TEXT;
   if constexpr (std::is_same_v<Type, char>) return Kind::CHARACTER;
   if constexpr (std::is_same_v<Type, int>) return Kind::INT;
+  if constexpr (std::is_same_v<Type, unsigned>) return Kind::UNSIGNED;
   if constexpr (std::is_same_v<Type, long>) return Kind::LONG;
   if constexpr (std::is_same_v<Type, unsigned long long>) return Kind::UNSIGNED_LONG_LONG;
   return Kind::NONE;
@@ -78,25 +80,29 @@ constexpr Kind kind_of() {
 
 constexpr bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-// The kind the conversion at format[at] (just after its "%") takes, and moves at past it;
-// Kind::NONE for a conversion the console does not know.
-constexpr Kind conversion_at(const char* format, std::size_t& at) {
-  if (format[at] == '.') {
+// Whether the conversion at format[at] (just after its "%": zero padding, a width, a precision,
+// l or ll, the letter) takes the kind, and moves at past it. The console's conversions alone.
+constexpr bool conversion_takes(const char* format, std::size_t& at, Kind kind) {
+  while (format[at] == '0') ++at;
+  while (is_digit(format[at])) ++at;
+  bool precision = format[at] == '.';
+  if (precision) {
     ++at;
     while (is_digit(format[at])) ++at;
-    return format[at++] == 's' ? Kind::TEXT : Kind::NONE;
   }
   int longs = 0;
   while (format[at] == 'l') ++longs, ++at;
   char letter = format[at++];
+  if (precision) return letter == 's' && longs == 0 && kind == Kind::TEXT;
   switch (letter) {
-    case 's': return longs == 0 ? Kind::TEXT : Kind::NONE;
-    case 'c': return longs == 0 ? Kind::CHARACTER : Kind::NONE;
-    case 'd':
+    case 's': return longs == 0 && kind == Kind::TEXT;
+    case 'c': return longs == 0 && kind == Kind::CHARACTER;
+    case 'd': return (longs == 0 && kind == Kind::INT) || (longs == 1 && kind == Kind::LONG);
     case 'x':
-    case 'X': return longs == 0 ? Kind::INT : longs == 1 ? Kind::LONG : Kind::NONE;
-    case 'u': return longs == 2 ? Kind::UNSIGNED_LONG_LONG : Kind::NONE;
-    default: return Kind::NONE;
+    case 'X':
+      return (longs == 0 && (kind == Kind::INT || kind == Kind::UNSIGNED)) || (longs == 1 && kind == Kind::LONG);
+    case 'u': return (longs == 0 && kind == Kind::UNSIGNED) || (longs == 2 && kind == Kind::UNSIGNED_LONG_LONG);
+    default: return false;
   }
 }
 
@@ -109,7 +115,7 @@ constexpr bool takes(const char* format, const Kind* kinds, std::size_t count) {
       ++at;
       continue;
     }
-    if (used == count || conversion_at(format, at) != kinds[used]) return false;
+    if (used == count || !conversion_takes(format, at, kinds[used])) return false;
     ++used;
   }
   return used == count;
@@ -133,11 +139,23 @@ constexpr bool every_form_takes(std::initializer_list<const char*> forms) {
   }
 }
 
-// Whether an argument given is the one declared: the same type, a char* for a const char*.
+// Whether an argument given may stand for the one declared: the same type, a char* for a
+// const char*, or a whole number that the declared type holds whatever its value (a uint16_t for
+// an unsigned). It is passed as the declared type.
 template <class Declared, class Given>
 constexpr bool passes_as() {
-  using Decayed = std::decay_t<Given>;
-  return std::is_same_v<Decayed, Declared> || (std::is_same_v<Declared, const char*> && std::is_same_v<Decayed, char*>);
+  using G = std::decay_t<Given>;
+  if constexpr (std::is_same_v<G, Declared>) {
+    return true;
+  } else if constexpr (std::is_same_v<Declared, const char*>) {
+    return std::is_same_v<G, char*>;
+  } else if constexpr (std::is_integral_v<G> && std::is_integral_v<Declared> && !std::is_same_v<G, bool> &&
+                       !std::is_same_v<G, char> && !std::is_same_v<Declared, char>) {
+    if constexpr (std::is_signed_v<G>) return std::is_signed_v<Declared> && sizeof(G) <= sizeof(Declared);
+    return std::is_unsigned_v<Declared> ? sizeof(G) <= sizeof(Declared) : sizeof(G) < sizeof(Declared);
+  } else {
+    return false;
+  }
 }
 
 }  // namespace message_check
@@ -176,7 +194,7 @@ template <class... Arguments, class... Given>
 void print(ConsoleStream stream, const Text<Arguments...>& text, const Given&... arguments) {
   static_assert(sizeof...(Given) == sizeof...(Arguments), "the arguments the text declares");
   static_assert((message_check::passes_as<Arguments, Given>() && ...), "the arguments the text declares");
-  write_text(stream, text.text, text.ending, arguments...);
+  write_text(stream, text.text, text.ending, static_cast<Arguments>(arguments)...);
 }
 
 // Writes the message in the language, with its arguments.
@@ -185,7 +203,7 @@ void print(
     ConsoleStream stream, const Language& language, const Message<Arguments...>& message, const Given&... arguments) {
   static_assert(sizeof...(Given) == sizeof...(Arguments), "the arguments the message declares");
   static_assert((message_check::passes_as<Arguments, Given>() && ...), "the arguments the message declares");
-  write_text(stream, in_language(message, language, stream), message.ending, arguments...);
+  write_text(stream, in_language(message, language, stream), message.ending, static_cast<Arguments>(arguments)...);
 }
 
 // A message and its arguments, to be printed later by the one who decides where: what a scan of

@@ -20,6 +20,6 @@ quietly() { "$@" > messages 2>&1 || { cat messages >&2; exit 1; }; }
 quietly "$bin/quilmorea" -s4000 -e7FFF -o hello.rom "$examples/hello_rom.hex"
 quietly "$bin/quilmorea" -o hello_basic.bin "$examples/hello_basic.hex"
 quietly "$bin/fennawicka" -j8104 hello_basic.bin HELLO.BIN
-quietly "$docs/../testing/openmsx_screen.sh" -p "$docs/cartridge_on_openmsx.png" cart hello.rom
-quietly "$docs/../testing/openmsx_screen.sh" -p "$docs/bload_on_openmsx.png" bload HELLO.BIN
+quietly "$docs/../msx_runner/msxrun-openmsx" -p "$docs/cartridge_on_openmsx.png" cart hello.rom
+quietly "$docs/../msx_runner/msxrun-openmsx" -p "$docs/bload_on_openmsx.png" bload HELLO.BIN
 echo "written: $docs/cartridge_on_openmsx.png $docs/bload_on_openmsx.png"

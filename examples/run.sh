@@ -4,9 +4,9 @@
 # made by a Z80 assembler from sorn's output) turned into a binary image by quilmore, and that
 # image into a BLOAD file by fennawick, with and without a jump planted at its start, and the
 # assembled cartridge (hello_rom.hex) turned into its 16 KiB ROM image; at the end both programs
-# run on emulated Z80 machines (MSX-BASIC and CP/M) and print their greeting, when the build made
-# the emulator runner (testing/msx_run, which needs libz80ex-dev), and the cartridge and the BLOAD
-# file run on openMSX with C-BIOS, when those are installed (openmsx, openmsx-data, cbios).
+# and the cartridge run on msxrun and print their greeting, when the build made msxrun (which needs
+# libz80ex-dev), and the cartridge and the BLOAD file run on openMSX with C-BIOS
+# (msx_runner/msxrun-openmsx), when those are installed (openmsx, openmsx-data, cbios).
 # Everything it writes goes to <build folder>/example/.
 set -eu
 examples=$(cd "$(dirname "$0")" && pwd)
@@ -18,12 +18,21 @@ mkdir -p "$out"
 cd "$out"
 cp "$examples/hello.asm" "$examples/hello_basic.hex" "$examples/hello_cpm.hex" "$examples/hello_rom.hex" .
 
+# step COMMAND...: shows the command, then runs it. step_into FILE COMMAND...: the same with the
+# command's standard output sent to FILE, the command shown with its redirection; the line that
+# shows it goes to the log, not into FILE.
 step() { printf '\n$ %s\n' "$*"; "$@"; }
+step_into() {
+  into=$1
+  shift
+  printf '\n$ %s > %s\n' "$*" "$into"
+  "$@" > "$into"
+}
 show_bytes() { printf '%s: ' "$1"; od -A n -t x1 -N "$2" "$1"; }
 
 echo "== sorn: one source, two targets (only the lines that differ are shown)"
-step "$bin/sorn" hello.asm -cpm > hello_cpm.asm
-step "$bin/sorn" hello.asm -basic > hello_basic.asm
+step_into hello_cpm.asm "$bin/sorn" hello.asm -cpm
+step_into hello_basic.asm "$bin/sorn" hello.asm -basic
 diff hello_cpm.asm hello_basic.asm | tr -d '\r' || true
 
 echo
@@ -44,24 +53,25 @@ step "$bin/fennawicka" -b hello.img hello_b.bin
 show_bytes hello_b.bin 16
 
 echo
-echo "== on emulated Z80 machines: hello_j.bin as BLOAD loads and runs it on MSX-BASIC, hello_cpm.COM on CP/M"
-if [ -x "$build/testing/msx_run" ]; then
-  step "$build/testing/msx_run" basic hello_j.bin
-  step "$build/testing/msx_run" cpm hello_cpm.COM
+echo "== on msxrun: hello_j.bin as BLOAD loads and runs it on MSX-BASIC, hello_cpm.COM on CP/M, hello.rom as a cartridge"
+if [ -x "$bin/msxrun" ]; then
+  step "$bin/msxrun" basic hello_j.bin
+  step "$bin/msxrun" cpm hello_cpm.COM
+  step "$bin/msxrun" rom hello.rom
 else
-  echo "(not run: $build/testing/msx_run was not built; it needs libz80ex, Debian package libz80ex-dev)"
+  echo "(not run: $bin/msxrun was not built; it needs libz80ex, Debian package libz80ex-dev)"
 fi
 
 echo
 echo "== on openMSX with C-BIOS: the screen after hello.rom has booted, and after hello_j.bin has run"
-openmsx_screen=$(cd "$examples/../testing" && pwd)/openmsx_screen.sh
-if "$openmsx_screen" --check 2> /dev/null; then
-  step "$openmsx_screen" cart hello.rom
-  step "$openmsx_screen" bload hello_j.bin
+openmsx_runner=$(cd "$examples/../msx_runner" && pwd)/msxrun-openmsx
+if "$openmsx_runner" --check 2> /dev/null; then
+  step "$openmsx_runner" cart hello.rom
+  step "$openmsx_runner" bload hello_j.bin
 else
   echo "(not run: openMSX with C-BIOS is not installed; Debian packages openmsx, openmsx-data and cbios)"
 fi
 
 echo
-echo "Files written to $out:"
-ls -l "$out"
+echo "Files written to $out, with their sizes:"
+cd "$out" && wc -c -- *

@@ -151,13 +151,15 @@ void end_text(StreamBuffer& buffer) {
   if (buffer.whole_lines) write_held(buffer, end_of_whole_lines(buffer));
 }
 
-void append_unsigned(StreamBuffer& buffer, std::uint64_t value, unsigned base, const char* digits) {
+// The digits of the value, with zeros in front up to the width (at most 20 digits).
+void append_unsigned(StreamBuffer& buffer, std::uint64_t value, unsigned base, const char* digits, long width = 0) {
   char text[24];
   std::size_t start = sizeof text;
   do {
     text[--start] = digits[value % base];
     value /= base;
   } while (value != 0);
+  while (sizeof text - start < static_cast<std::size_t>(width) && start > 4) text[--start] = '0';
   append_text(buffer, text + start, sizeof text - start, OWN_TEXT);
 }
 
@@ -181,8 +183,17 @@ void append_string(StreamBuffer& buffer, const char* text, long precision) {
   append_text(buffer, text, length, OUTSIDE_TEXT);
 }
 
+// Reads an optional "0<digits>" width, zeros in front of a number; 0 when there is none.
+long read_zero_width(const char*& format) {
+  if (*format != '0') return 0;
+  long width = 0;
+  for (++format; *format >= '0' && *format <= '9'; ++format) width = width * 10 + (*format - '0');
+  return width;
+}
+
 // Formats one conversion, format pointing just past its "%"; returns the rest of the format.
 const char* append_conversion(StreamBuffer& buffer, const char* format, va_list& arguments) {
+  long width = read_zero_width(format);
   long precision = read_precision(format);
   bool is_long = *format == 'l';
   if (is_long) ++format;
@@ -203,8 +214,9 @@ const char* append_conversion(StreamBuffer& buffer, const char* format, va_list&
       break;
     }
     case 'd': append_signed(buffer, static_cast<std::int32_t>(integer())); break;
-    case 'x': append_unsigned(buffer, integer(), 16, "0123456789abcdef"); break;
-    case 'X': append_unsigned(buffer, integer(), 16, "0123456789ABCDEF"); break;
+    case 'u': append_unsigned(buffer, integer(), 10, "0123456789", width); break;
+    case 'x': append_unsigned(buffer, integer(), 16, "0123456789abcdef", width); break;
+    case 'X': append_unsigned(buffer, integer(), 16, "0123456789ABCDEF", width); break;
     case '%': append_text(buffer, "%", 1, OWN_TEXT); break;
     default: return format;  // not a conversion of ours: the rest is written as it stands
   }

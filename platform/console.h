@@ -32,7 +32,8 @@ void console_write(ConsoleStream stream, std::string_view text);
 void console_write_outside(ConsoleStream stream, std::string_view text);
 
 // Formatted printing with the conversions the programs' messages use: %s, %.<n>s, %c (a NUL
-// character included), %d, %ld, %x, %X, %lX, %llu and %%. Numbers are 32 bits wide, as on the
+// character included), %d, %ld, %u, %x, %X, %lX, %llu and %%; %u, %x and %X may have zeros
+// in front up to a width (%04X). Numbers are 32 bits wide, as on the
 // platform these formats come from (%x of -1 is ffffffff), but for %llu, 64 bits unsigned. The
 // format is the program's own text, the %s and %c arguments text from outside.
 void console_print(ConsoleStream stream, const char* format, ...) __attribute__((format(printf, 2, 3)));

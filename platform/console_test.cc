@@ -137,8 +137,10 @@ TEST_F(ConsoleTest, FormatsTheConversionsOfTheMessages) {
   console_print(STANDARD_ERROR, " %x %X", 0x87f6, 0xabc);
   console_print(STANDARD_ERROR, " start=%lX , ad_end=%X  ,size=0x%X (%ld)\n", 0xFFFFL, 0, -65534, -65534L);
   console_print(STANDARD_ERROR, "100%%");
+  console_print(STANDARD_ERROR, " %04XH %02XH %04XH %02x %u %03u", 0xA2u, 0xFEu, 0x12345u, 0xFu, 4294967295u, 7u);
   EXPECT_EQ(finished_err(),
-      "[prog.hex]'prog.''ab''-x'0 -1 2147483647 87f6 ABC start=FFFF , ad_end=0  ,size=0xFFFF0002 (-65534)\r\n100%");
+      "[prog.hex]'prog.''ab''-x'0 -1 2147483647 87f6 ABC start=FFFF , ad_end=0  ,size=0xFFFF0002 (-65534)\r\n100%"
+      " 00A2H FEH 12345H 0f 4294967295 007");
 }
 
 // A file name may hold a line feed: it comes out as CR LF like one of the format's own, and a

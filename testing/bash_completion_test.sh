@@ -1,6 +1,6 @@
 #!/bin/sh
 # bash_completion_test.sh <completion script>
-# Sources the bash completion of the five programs into bash and asks it as bash asks it when
+# Sources the bash completion of the programs into bash and asks it as bash asks it when
 # the user presses Tab (COMP_WORDS, COMP_CWORD, the completion function called with the
 # command), in a folder of sample files, and compares the candidates offered. Exits 77
 # (skipped) where bash is not installed.
@@ -12,7 +12,8 @@ work=$(mktemp -d "$tmp_parent/toolset-completion.XXXXXX") || exit 1
 trap 'rm -rf "$work"' EXIT
 mkdir "$work/files" && cd "$work/files" || exit 1
 mkdir sources
-for file in prog.hex GAME.HEX rom.ihx game.com notes.txt hello.asm LIB.MAC "two words.hex" sources/inner.asm; do
+for file in prog.hex GAME.HEX rom.ihx game.com notes.txt hello.asm LIB.MAC "two words.hex" sources/inner.asm \
+  HELLO.BIN hello.rom; do
   : > "$file"
 done
 
@@ -29,20 +30,32 @@ quilmorea -s100 '' => GAME.HEX prog.hex rom.ihx sources two\ words.hex
 quilmore t => two\ words.hex
 quilmore - => -A -N -e -k -o -s
 quilmorea -o => -o
-quilmore -o '' => GAME.HEX LIB.MAC game.com hello.asm notes.txt prog.hex rom.ihx sources two\ words.hex
+quilmore -o '' => GAME.HEX HELLO.BIN LIB.MAC game.com hello.asm hello.rom notes.txt prog.hex rom.ihx sources two\ words.hex
 quilmore -s '' =>
 quilmore -k '' =>
-fennawick '' => GAME.HEX LIB.MAC game.com hello.asm notes.txt prog.hex rom.ihx sources two\ words.hex
-fennawicka -b game.com '' => GAME.HEX LIB.MAC game.com hello.asm notes.txt prog.hex rom.ihx sources two\ words.hex
+fennawick '' => GAME.HEX HELLO.BIN LIB.MAC game.com hello.asm hello.rom notes.txt prog.hex rom.ihx sources two\ words.hex
+fennawicka -b game.com '' => GAME.HEX HELLO.BIN LIB.MAC game.com hello.asm hello.rom notes.txt prog.hex rom.ihx sources two\ words.hex
 fennawick - => -A -N -b -j -k -o -r -s
 fennawick -o '' =>
 fennawicka -j '' =>
+msxrun '' => basic cpm rom
+msxrun - => -h -l -t
+msxrun -l '' =>
+msxrun -l 5000 c => cpm
+msxrun basic '' => HELLO.BIN sources
+msxrun -t 3 cpm '' => game.com sources
+msxrun rom '' => hello.rom sources
+msxrun-openmsx '' => bload cart
+msxrun-openmsx - => --check -m -p
+msxrun-openmsx -m C-BIOS_MSX2 => C-BIOS_MSX2 C-BIOS_MSX2+ C-BIOS_MSX2+_BR C-BIOS_MSX2+_JP C-BIOS_MSX2_BR C-BIOS_MSX2_JP
+msxrun-openmsx -m C-BIOS_MSX1 cart '' => hello.rom sources
+msxrun-openmsx bload '' => HELLO.BIN sources
 EOF
 
 bash --norc --noprofile -c '
 . "$1" || exit 1
 failures=0
-for program in sorn quilmore quilmorea fennawick fennawicka; do
+for program in sorn quilmore quilmorea fennawick fennawicka msxrun msxrun-openmsx; do
   [ "$(complete -p "$program" 2> /dev/null)" = "complete -o filenames -F _tov_msx_toolset $program" ] || {
     echo "FAIL: $program has no completion: $(complete -p "$program" 2>&1)"
     failures=$((failures + 1))
@@ -65,5 +78,5 @@ while IFS= read -r case; do
   }
 done < ../cases
 [ "$failures" -eq 0 ] || { echo "$failures failure(s)"; exit 1; }
-echo "bash completes the five programs as expected"
+echo "bash completes the programs as expected"
 ' bash_completion_test "$script"

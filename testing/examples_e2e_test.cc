@@ -148,8 +148,8 @@ std::vector<ShownCommand> readme_commands() { return shown_commands("README.md",
 // The Debian packages of the programs that the README's sessions run besides the toolset's.
 const std::map<std::string, std::string> PACKAGES = {{"pasmo", "Debian package pasmo"},
     {"srec_cat", "Debian package srecord"}, {"objcopy", "Debian package binutils"}, {"sdcc", "Debian package sdcc"},
-    {"makebin", "Debian package sdcc"}, {"msx_run", "Debian package libz80ex-dev"},
-    {"openmsx_screen.sh", "Debian packages openmsx, openmsx-data and cbios"}};
+    {"makebin", "Debian package sdcc"}, {"msxrun", "Debian package libz80ex-dev"},
+    {"msxrun-openmsx", "Debian packages openmsx, openmsx-data and cbios"}};
 
 // Status of a command that found a tool it needs missing, as CTest takes it.
 constexpr int SKIPPED = 77;
@@ -166,14 +166,14 @@ std::vector<std::string> file_words(const std::string& command) {
 
 // Every command the README shows prints exactly the lines shown under it, run in order in one
 // folder that holds a copy of examples/, as the README says, with the toolset's programs first
-// in PATH, then build/testing (msx_run) and the source tree's testing/ (openmsx_screen.sh). A
+// in PATH, then the build's bin/ (msxrun) and the source tree's msx_runner/ (msxrun-openmsx). A
 // command whose program is not there (another project's tool that is not installed, a test
 // program that was not built), or that ends with status 77 for want of a tool, is left out, and
 // so is every later command that names a file that only a command left out would have made;
 // the test says what was left out.
 TEST_F(Example, EveryCommandTheReadmeShowsPrintsWhatItShows) {
   ProgramsByPlainName programs;
-  const std::vector<std::string> helpers = {std::string(TOOLSET_BUILD_DIR) + "/testing", source_path("testing")};
+  const std::vector<std::string> helpers = {std::string(TOOLSET_BUILD_DIR) + "/bin", source_path("msx_runner")};
   options_.environment = {programs.path_setting(helpers)};
   auto available = [&](const std::string& program) {
     auto in_helpers = [&](const std::string& folder) { return file_exists(folder + "/" + program); };
@@ -208,6 +208,51 @@ TEST_F(Example, EveryCommandTheReadmeShowsPrintsWhatItShows) {
     EXPECT_EQ(printed_lines(result.out), shown.lines) << shown.command;
   }
   if (!left_out.empty()) GTEST_SKIP() << "left out for want of their programs:" << left_out;
+}
+
+// ---- examples/run.sh ----
+
+// examples/run.sh run on a build folder of its own, whose bin/ leads to the programs under test,
+// so that what it writes (example/) stays in it.
+class ExampleScript : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (testing_windows_build()) GTEST_SKIP() << "examples/run.sh runs the programs of a Linux build";
+    std::filesystem::create_directory_symlink(programs_folder(), build_.file("bin"));
+    options_.directory = build_.path();
+  }
+  // Runs the script with its standard output and standard error sent as the shell text says.
+  RunResult run_script(const std::string& redirection) {
+    return run_command({"sh", "-c", "sh '" + source_path("examples/run.sh") + "' . " + redirection}, options_);
+  }
+  TemporaryFolder build_;
+  RunOptions options_;
+};
+
+// Each step's output, the openMSX runs' screens among them, keeps its place in a log file:
+// the log through a file is the log through a pipe.
+TEST_F(ExampleScript, WritesTheSameLogToAFileAsToAPipe) {
+  RunResult to_file = run_script("> log 2>&1");
+  ASSERT_EQ(to_file.status, 0) << read_file(build_.file("log"));
+  RunResult to_pipe = run_script("2>&1 | cat");
+  ASSERT_EQ(to_pipe.status, 0) << to_pipe.out;
+  EXPECT_NE(to_pipe.out.find("Files written to"), std::string::npos) << to_pipe.out;
+  EXPECT_EQ(read_file(build_.file("log")), to_pipe.out);
+}
+
+// The sources that the script has sorn prepare hold sorn's output alone: the command shown in
+// the log goes to the log, not into the redirected file.
+TEST_F(ExampleScript, ThePreparedSourcesAreSornsOwnOutput) {
+  RunResult script = run_script("> log 2>&1");
+  ASSERT_EQ(script.status, 0) << read_file(build_.file("log"));
+  RunOptions in_example;
+  in_example.directory = build_.file("example");
+  for (std::string target : {"cpm", "basic"}) {
+    RunResult sorn = run_program("sorn", {"hello.asm", "-" + target}, in_example);
+    ASSERT_EQ(sorn.status, 0) << target;
+    EXPECT_EQ(read_file(build_.file("example/hello_" + target + ".asm")), sorn.out) << target;
+  }
+  EXPECT_NE(read_file(build_.file("log")).find("sorn hello.asm -cpm > hello_cpm.asm\n"), std::string::npos);
 }
 
 // ---- The README for Windows ----
@@ -293,9 +338,13 @@ std::string why_no_make() {
   return "";
 }
 
-// What a project copies to build with the Makefile: the Makefile and the two sources.
+// What a project copies to build with the Makefile: the Makefile, the two sources and the texts
+// that make check expects the programs to print.
+const char* const MAKEFILE_PROJECT[] = {
+    "Makefile", "hello.asm", "hello_rom.asm", "hello_cpm.expected", "hello_basic.expected", "hello_rom.expected"};
+
 void copy_makefile_project(const std::string& folder) {
-  for (const char* name : {"Makefile", "hello.asm", "hello_rom.asm"}) {
+  for (const char* name : MAKEFILE_PROJECT) {
     write_file(folder + "/" + name, shipped_example(name));
   }
 }
@@ -367,11 +416,11 @@ TEST_F(ExampleMakefile, MakesTheWorkflowsFilesThenHasNothingToDo) {
 // date; without that line the help screen stays behind as the prepared source.
 TEST_F(ExampleMakefile, AFailedStepLeavesNoTargetBehind) {
   const std::string shipped = shipped_example("Makefile");
-  const std::string step = "hello.asm -cpm", rule = ".DELETE_ON_ERROR:\n";
+  const std::string step = "$(NAME).asm -cpm", rule = ".DELETE_ON_ERROR:\n";
   ASSERT_NE(shipped.find(step), std::string::npos);
   ASSERT_NE(shipped.find(rule), std::string::npos);
   std::string mistyped = shipped;
-  mistyped.replace(mistyped.find(step), step.size(), "hello.asm -cmp");
+  mistyped.replace(mistyped.find(step), step.size(), "$(NAME).asm -cmp");
   std::string without_rule = mistyped;
   without_rule.erase(without_rule.find(rule), rule.size());
   struct {
@@ -388,6 +437,49 @@ TEST_F(ExampleMakefile, AFailedStepLeavesNoTargetBehind) {
       EXPECT_EQ(read_file(folder_.file("hello_cpm.asm")).substr(0, 4), "SORN") << c.what;
     }
   }
+}
+
+// make check runs the three programs on msxrun and compares what they print with the texts kept
+// beside them; a text that differs fails it. A copy for a program of another name needs one
+// line changed: NAME.
+class ExampleMakefileCheck : public ExampleMakefile {
+ protected:
+  void SetUp() override {
+    if (!file_exists(std::string(TOOLSET_BUILD_DIR) + "/bin/msxrun")) {
+      GTEST_SKIP() << "msxrun was not built (it needs libz80ex, Debian package libz80ex-dev)";
+    }
+    ExampleMakefile::SetUp();
+    if (IsSkipped()) return;
+    options_.environment = {programs_.path_setting({std::string(TOOLSET_BUILD_DIR) + "/bin"})};
+  }
+};
+
+TEST_F(ExampleMakefileCheck, RunsTheProgramsOnMsxrunAndComparesWhatTheyPrint) {
+  RunResult checked = make("-j2 check");
+  EXPECT_EQ(checked.status, 0) << checked.out << checked.err;
+  EXPECT_EQ(read_file(folder_.file("hello_rom.out")), read_file(folder_.file("hello_rom.expected")));
+
+  write_file(folder_.file("hello_cpm.expected"), "Hello from another program!\r\n");
+  RunResult differs = make("check");
+  EXPECT_NE(differs.status, 0) << differs.out;
+  EXPECT_NE(differs.out.find("cmp hello_cpm.out hello_cpm.expected"), std::string::npos) << differs.out;
+}
+
+TEST_F(ExampleMakefileCheck, ServesAProgramOfAnotherNameWithOneLineChanged) {
+  for (const char* name : MAKEFILE_PROJECT) {
+    std::string renamed = name;
+    if (renamed.rfind("hello", 0) == 0) {
+      std::filesystem::rename(folder_.file(name), folder_.file("greet" + renamed.substr(5)));
+    }
+  }
+  std::string makefile = read_file(folder_.file("Makefile"));
+  const std::string line = "\nNAME = hello\n";
+  ASSERT_NE(makefile.find(line), std::string::npos);
+  write_file(folder_.file("Makefile"), makefile.replace(makefile.find(line), line.size(), "\nNAME = greet\n"));
+  RunResult checked = make("-j2 check");
+  EXPECT_EQ(checked.status, 0) << checked.out << checked.err;
+  EXPECT_TRUE(file_exists(folder_.file("GREET.BIN")));
+  EXPECT_TRUE(file_exists(folder_.file("greet.rom")));
 }
 
 TEST(BatchFile, TheExampleBuildBatHasCrLfLineEnds) {

@@ -9,7 +9,7 @@ if ! command -v "$formatter" > /dev/null 2>&1; then
   echo "SKIPPED: clang-format is not installed (Debian package clang-format)"
   exit 77
 fi
-sources=$(find platform common hex_converter bload_tool preprocessor testing fuzz bench examples \
+sources=$(find platform common hex_converter bload_tool preprocessor msx_runner testing fuzz bench examples \
     -name '*.cc' -o -name '*.h' -o -name '*.c' | LC_ALL=C sort)
 # One run over every file: names each file and line that differs, and fails if any does.
 if ! "$formatter" --style=file --dry-run --Werror $sources; then

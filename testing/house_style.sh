@@ -17,7 +17,7 @@ if [ ! -f "$build/compile_commands.json" ]; then
   echo "SKIPPED: $build holds no compile_commands.json (configure with CMAKE_EXPORT_COMPILE_COMMANDS)"
   exit 77
 fi
-folders="platform common hex_converter bload_tool preprocessor fuzz"
+folders="platform common hex_converter bload_tool preprocessor msx_runner fuzz"
 failed=0
 
 # A line that begins with "static" outside a function is a static function or variable at
@@ -28,7 +28,7 @@ if grep -n '^static [^_]' $(find $folders -name '*.cc' -o -name '*.h' | LC_ALL=C
 fi
 
 # The programs' own sources that this build compiles (the Windows layer is not among them).
-sources=$(find platform common hex_converter bload_tool preprocessor -name '*.cc' ! -name '*_test.cc' \
+sources=$(find platform common hex_converter bload_tool preprocessor msx_runner -name '*.cc' ! -name '*_test.cc' \
     ! -name 'system_io_windows.cc' | LC_ALL=C sort)
 checks='-*,modernize-redundant-void-arg,readability-named-parameter,readability-inconsistent-declaration-parameter-name,modernize-use-nullptr'
 if ! clang-tidy -p "$build" --quiet --checks="$checks" --warnings-as-errors='*' $sources 2> /dev/null; then

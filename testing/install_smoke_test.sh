@@ -1,6 +1,6 @@
 #!/bin/sh
 # install_smoke_test.sh <cmake> <build folder> <install component> <source folder> <bin dir> <man dir>
-#   <doc dir> <bash completion dir>
+#   <doc dir> <bash completion dir> <data dir> msxrun|no-msxrun
 #
 # Installs the build into a fresh temporary prefix, as the README does (--strip), and runs the
 # installed programs there: the exact set of files installed, the programs stripped of their
@@ -10,7 +10,9 @@
 # licence. Everything it writes stays inside the temporary prefix, which is removed at the end;
 # it needs no root.
 set -u
-cmake=$1 build=$2 component=$3 source=$4 bindir=$5 mandir=$6 docdir=$7 completiondir=$8
+cmake=$1 build=$2 component=$3 source=$4 bindir=$5 mandir=$6 docdir=$7 completiondir=$8 datadir=$9
+shift 8
+with_msxrun=$2
 
 case "$bindir$mandir$docdir$completiondir" in
   /*) echo "the install folders must be relative to the prefix: $bindir, $mandir, $docdir, $completiondir"; exit 1 ;;
@@ -30,11 +32,18 @@ rm "$prefix/install.log"
 bin=$prefix/$bindir
 man1=$prefix/$mandir/man1
 pages="sorn quilmore quilmorea fennawick fennawicka"
+[ "$with_msxrun" = msxrun ] && pages="$pages msxrun"
 
-# Exactly the five programs, the three pages gzipped and the second builds' pages as links to
-# the first builds' ones, the bash completion (sorn's, and the others' names as links to it),
-# and the licence; nothing else.
+# Exactly the programs, their pages gzipped and the second builds' pages as links to the first
+# builds' ones, the bash completion (sorn's, and the others' names as links to it), and the
+# licence; with msxrun, msxrun-openmsx and its Tcl script as well; nothing else.
 expected_files=$({
+  if [ "$with_msxrun" = msxrun ]; then
+    echo "$bindir/msxrun-openmsx"
+    echo "$mandir/man1/msxrun-openmsx.1.gz -> msxrun.1.gz"
+    echo "$completiondir/msxrun-openmsx -> sorn"
+    echo "$datadir/msxrun-openmsx.tcl"
+  fi
   for p in $pages; do
     echo "$bindir/$p"
     case $p in
@@ -145,8 +154,26 @@ crlf "ORG=8a00H , Load byte size=7H  ,Run address=8100H " \
 check "fennawicka -o8A00 -j8A10" 0 fennawicka.out fennawick.banner fennawicka -o8A00 -j8A10 prog.bin
 check_file "fennawicka -o8A00 -j8A10" prog.bin '\376\000\212\007\000\000\201\303\020\212\004\000\000\252'
 
+# msxrun: its usage text, a real run, and msxrun-openmsx's, which finds its Tcl script installed.
+if [ "$with_msxrun" = msxrun ]; then
+  check_as_built "msxrun -h" msxrun -h
+  printf '\376\000\300\006\000\000\300\076\041\315\242\000\311' > HI.BIN
+  printf '!' > msxrun.out
+  check "msxrun basic HI.BIN" 0 msxrun.out empty msxrun basic HI.BIN
+  "$bin/msxrun-openmsx" --check > /dev/null 2>&1
+  status=$?
+  if [ $status -eq 0 ]; then
+    printf '%s\n' '!' > openmsx.out
+    check "msxrun-openmsx bload HI.BIN" 0 openmsx.out empty msxrun-openmsx bload HI.BIN
+  elif [ $status -ne 77 ]; then
+    fail "msxrun-openmsx --check: status $status"
+  fi
+fi
+
 # Manual pages: installed as the build made them, gzipped, and shown by man under every name.
-for name in sorn quilmore fennawick; do
+manual_names="sorn quilmore fennawick"
+[ "$with_msxrun" = msxrun ] && manual_names="$manual_names msxrun"
+for name in $manual_names; do
   gzip -dc "$man1/$name.1.gz" | cmp -s "$build/man/$name.1" - || fail "$man1/$name.1.gz is not $build/man/$name.1"
 done
 
@@ -155,7 +182,11 @@ copyright=$prefix/$docdir/copyright
 head -n 1 "$copyright" | grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
   fail "$copyright is not in the machine-readable form"
 grep -qx 'Copyright: 2026 tov MSX toolset developers' "$copyright" || fail "$copyright names no copyright holder"
-sed -n '/^License: Expat$/,$p' "$copyright" | sed -e '1d' -e 's/^ //' -e 's/^\.$//' > licence.text
+sed -n '/^License: Expat$/,/^$/p' "$copyright" | sed -e '1d' -e '/^$/d' -e 's/^ //' -e 's/^\.$//' > licence.text
+if [ "$with_msxrun" = msxrun ]; then
+  grep -qx 'Files: usr/bin/msxrun' "$copyright" || fail "$copyright does not name msxrun's licence"
+  grep -qx 'License: GPL-2+' "$copyright" || fail "$copyright does not say that msxrun is GPL-2+"
+fi
 sed '1,/^Copyright/d' "$source/LICENSE" | sed '1d' | cmp -s - licence.text ||
   fail "$copyright does not hold the licence text of LICENSE"
 if command -v man > /dev/null 2>&1; then
@@ -164,6 +195,7 @@ if command -v man > /dev/null 2>&1; then
       quilmore*) title="quilmore, quilmorea - turn an Intel HEX file" ;;
       fennawick*) title="fennawick, fennawicka - add an MSX-BASIC BLOAD header" ;;
       sorn) title="sorn - prepare a Z80 assembler source" ;;
+      msxrun) title="msxrun, msxrun-openmsx - run an MSX program headless" ;;
     esac
     LC_ALL=C MANPATH="$prefix/$mandir" MANWIDTH=80 man -P cat "$p" > man.out 2> man.err ||
       fail "man $p: $(cat man.err)"
@@ -178,7 +210,9 @@ fi
 # for ~/.local/share) and loads it by each program's name.
 loader=/usr/share/bash-completion/bash_completion
 if command -v bash > /dev/null 2>&1 && [ -f "$loader" ]; then
-  for p in $pages; do
+  completed=$pages
+  [ "$with_msxrun" = msxrun ] && completed="$completed msxrun-openmsx"
+  for p in $completed; do
     loaded=$(XDG_DATA_HOME="$prefix/${completiondir%/bash-completion/completions}" bash --norc --noprofile -c '
       . "$1" && __load_completion "$2" && complete -p "$2"' completion "$loader" "$p" 2>&1)
     [ "$loaded" = "complete -o filenames -F _tov_msx_toolset $p" ] ||

@@ -1,5 +1,5 @@
 // The files the tools make, run on the emulator that MSX developers use: openMSX, as an MSX1
-// with the free C-BIOS system ROMs, driven by testing/openmsx_screen.sh, which shows the text
+// with the free C-BIOS system ROMs, driven by msx_runner/msxrun-openmsx, which shows the text
 // on the machine's screen once the program has come to rest. The example's cartridge boots and
 // greets; the README's BLOAD program, loaded as BLOAD loads it, greets and returns to its caller,
 // as does its -b form through code at 87F6H. The same checks fail for a ROM image that starts a
@@ -15,7 +15,7 @@
 
 namespace {
 
-const std::string SCREEN_RUNNER = source_path("testing/openmsx_screen.sh");
+const std::string SCREEN_RUNNER = source_path("msx_runner/msxrun-openmsx");
 const std::string GREETING = EXAMPLE_GREETING;
 
 // The example workflow's files in a folder, made by the programs under test, and run on openMSX.
@@ -74,6 +74,40 @@ TEST_F(OpenMsx, TheCartridgeBootsAndGreetsUnlessItsImageStartsAByteEarly) {
   EXPECT_EQ(cut.status, 1) << cut.err;
   EXPECT_NE(cut.err.find("outside the cartridge"), std::string::npos) << cut.err;
   EXPECT_FALSE(shows(cut, GREETING)) << cut.out;
+}
+
+// The screen's text goes out through the standard output that the runner was given, at its
+// place: in a file that a shell's group of commands writes, it lands between the lines written
+// before and after it, and the file holds what a pipe gets.
+TEST_F(OpenMsx, TheScreenTextKeepsItsPlaceInAFileAsInAPipe) {
+  copy_example("hello_rom.asm");
+  ASSERT_NO_FATAL_FAILURE(assemble("hello_rom.asm", "hello_rom.hex"));
+  ASSERT_NO_FATAL_FAILURE(run("quilmorea", {"-s4000", "-e7FFF", "-o", "hello.rom", "hello_rom.hex"}));
+  const std::string group = "{ echo before; sh '" + SCREEN_RUNNER + "' cart hello.rom; echo after; }";
+  const std::string expected = "before\n" + GREETING + "\n(from a cartridge at 4000H)\nafter\n";
+  RunResult to_file = run_command({"sh", "-c", group + " > log"}, options_);
+  EXPECT_EQ(to_file.status, 0) << to_file.err;
+  EXPECT_EQ(bytes_of("log"), expected);
+  RunResult to_pipe = run_command({"sh", "-c", group + " | cat"}, options_);
+  EXPECT_EQ(to_pipe.status, 0) << to_pipe.err;
+  EXPECT_EQ(to_pipe.out, expected);
+}
+
+// -m picks another of the C-BIOS machines, on which the cartridge greets as well; a machine
+// that is no C-BIOS machine is refused with status 2, one that openMSX lacks skipped (77).
+TEST_F(OpenMsx, TheMachineIsAChoiceOfTheCBiosMachines) {
+  copy_example("hello_rom.asm");
+  ASSERT_NO_FATAL_FAILURE(assemble("hello_rom.asm", "hello_rom.hex"));
+  ASSERT_NO_FATAL_FAILURE(run("quilmorea", {"-s4000", "-e7FFF", "-o", "hello.rom", "hello_rom.hex"}));
+  RunResult msx2 = run_command({"sh", SCREEN_RUNNER, "-m", "C-BIOS_MSX2", "cart", "hello.rom"}, options_);
+  if (msx2.status == 77) GTEST_SKIP() << msx2.err;
+  EXPECT_EQ(msx2.status, 0) << msx2.err;
+  EXPECT_EQ(printed_lines(msx2.out), (std::vector<std::string>{GREETING, "(from a cartridge at 4000H)"}));
+  RunResult other = run_command({"sh", SCREEN_RUNNER, "-m", "Panasonic_FS-A1GT", "cart", "hello.rom"}, options_);
+  EXPECT_EQ(other.status, 2);
+  EXPECT_EQ(other.err.find("msxrun-openmsx: Panasonic_FS-A1GT is no C-BIOS machine"), 0u) << other.err;
+  RunResult missing = run_command({"sh", SCREEN_RUNNER, "-m", "C-BIOS_NONE", "--check"}, options_);
+  EXPECT_EQ(missing.status, 77) << missing.err;
 }
 
 // The README's HELLO.BIN (a JP 8104H planted by -j), loaded at 8100H and called there, prints

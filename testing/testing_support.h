@@ -393,7 +393,7 @@ class ProgramsByPlainName {
   TemporaryFolder folder_;
 };
 
-// The path of a file or folder of the source tree, given from its top ("testing/openmsx_screen.sh").
+// The path of a file or folder of the source tree, given from its top ("msx_runner/msxrun-openmsx").
 std::string source_path(const std::string& relative);
 
 // The bytes of a file of examples/ as shipped ("hello_cpm.hex").

@@ -1,6 +1,7 @@
-# The start-up script (-script) that openmsx_screen.sh gives openMSX: it runs a program on an
-# MSX1 with the C-BIOS system ROMs, as fast as the host allows and with nothing rendered, and
-# writes the text of the screen to standard output once the program has come to rest. The
+# The start-up script (-script) that msxrun-openmsx gives openMSX: it runs a program on an
+# MSX with the C-BIOS system ROMs, as fast as the host allows and with nothing rendered, and
+# writes the text of the screen to a file (OPENMSX_SCREEN_TEXT in the environment), which
+# msxrun-openmsx shows on its standard output, once the program has come to rest. The
 # command given after it (-command) picks the run:
 #   run_cartridge        the cartridge in slot A (-cart) starts as the machine boots;
 #   run_bload_file FILE  FILE is loaded and started as MSX-BASIC's BLOAD "FILE",R does;
@@ -15,29 +16,31 @@
 set renderer none
 set throttle off
 
-# openMSX keeps Tcl's own standard output for its console.
-set screen_output [open /dev/stdout w]
+# openMSX keeps Tcl's own standard output for its console, and opening /dev/stdout again
+# would start a file of its own at the file's beginning, over what was written before. The
+# text goes to a file of msxrun-openmsx's, which writes it through its own standard output.
+set screen_output [open $env(OPENMSX_SCREEN_TEXT) w]
 set screenshot_file ""
 
 # With throttle off, ten seconds of the machine's time pass in about one second.
 after realtime 30 {
-  puts stderr "openmsx_screen: no verdict after 30 seconds"
+  puts stderr "msxrun-openmsx: no verdict after 30 seconds"
   exit 2
 }
 
 proc hex4 {value} { format %04XH $value }
 
 # Ends the run with a failure that the exit status 1 reports.
-proc fail {reason} { throw {OPENMSX_SCREEN FAILED} $reason }
+proc fail {reason} { throw {MSXRUN_OPENMSX FAILED} $reason }
 
 # Runs the command (a list); a failure ends the run with status 1, any other error with status 2.
 proc guarded {command} {
   try {
     uplevel #0 $command
-  } trap {OPENMSX_SCREEN FAILED} {reason} {
+  } trap {MSXRUN_OPENMSX FAILED} {reason} {
     finish 1 $reason
   } on error {message} {
-    finish 2 "openmsx_screen.tcl: $message"
+    finish 2 "msxrun-openmsx.tcl: $message"
   }
 }
 
@@ -57,7 +60,7 @@ proc screen_rows {} {
 proc finish {status reason} {
   foreach row [screen_rows] { puts $::screen_output $row }
   flush $::screen_output
-  if {$reason ne ""} { puts stderr "openmsx_screen: $reason" }
+  if {$reason ne ""} { puts stderr "msxrun-openmsx: $reason" }
   if {$::screenshot_file eq ""} {
     exit $status
     return
@@ -69,7 +72,7 @@ proc finish {status reason} {
 
 proc save_screenshot_and_exit {status} {
   if {[catch {screenshot -raw -doublesize $::screenshot_file} message]} {
-    puts stderr "openmsx_screen: no picture: $message"
+    puts stderr "msxrun-openmsx: no picture: $message"
     set status 2
   }
   exit $status
@@ -136,7 +139,7 @@ set caller_rest [expr {$caller_address + 11}]
 
 # The load address, the run address and the data of a BLOAD file: FEH, then the load address,
 # the load size and the run address, each low byte first, then the data. All the data after the
-# header are loaded, whatever the load size says, as by the emulated Z80 machine of the tests.
+# header are loaded, whatever the load size says, as msxrun loads them.
 proc read_bload_file {file} {
   set channel [open $file r]
   fconfigure $channel -translation binary
