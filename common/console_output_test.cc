@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include "captured_streams.h"
 #include "command_line.h"
 #include "common_messages.h"
 #include "console.h"
 #include "expected_texts.h"
-#include "testing_support.h"
+#include "message_pairs.h"
+#include "text_bytes.h"
 
 namespace {
 

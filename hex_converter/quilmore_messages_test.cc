@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "testing_support.h"
+#include "message_pairs.h"
 
 namespace {
 
