@@ -101,11 +101,8 @@ TEST(SelectLanguage, OnlyAAndNSwitch) {
 }
 
 TEST(CommonMessages, EveryJapaneseTextComesInShiftJisAndInUtf8) {
-#define MESSAGE(pair, ...) expect_message_pair(#pair, pair.romanized, pair.japanese, pair.japanese_utf8);
-#define TEXT(...)
-#include "common_messages_texts.inc"
-#undef MESSAGE
-#undef TEXT
+#define MESSAGE_TABLE "common_messages_texts.inc"
+#include "every_message_pair.inc"
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Checks of the message pairs of the programs' tables as the build generated them (the
-// romanized text, and the Japanese one in Shift-JIS and in UTF-8).
+// romanized text, and the Japanese one in Shift-JIS and in UTF-8). every_message_pair.inc
+// checks all the pairs of a table.
 #pragma once
 
 // Checks one message pair of a table as the build generated it: the romanized text is ASCII,
