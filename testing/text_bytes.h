@@ -1,5 +1,6 @@
 // The bytes of console text as the tests expect them, worked out independently of the programs:
-// line ends and the Shift-JIS of Japanese texts. No GoogleTest here.
+// line ends and the Shift-JIS of Japanese texts. No GoogleTest here: the fuzz targets use these
+// too.
 #pragma once
 
 #include <string>

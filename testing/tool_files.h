@@ -1,5 +1,5 @@
 // The bytes of the files the tools read and write, made for the tests: programs, BLOAD headers
-// and Intel HEX files. No GoogleTest here.
+// and Intel HEX files. No GoogleTest here: the fuzz targets may use these too.
 #pragma once
 
 #include <cstddef>
