@@ -7,9 +7,13 @@
 #include <filesystem>
 #include <string>
 
+#include "captured_streams.h"
+#include "case_names.h"
 #include "expected_texts.h"
 #include "fennawick.h"
-#include "testing_support.h"
+#include "files_and_folders.h"
+#include "text_bytes.h"
+#include "tool_files.h"
 
 namespace {
 

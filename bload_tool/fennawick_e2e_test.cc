@@ -11,8 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "case_names.h"
 #include "expected_texts.h"
-#include "testing_support.h"
+#include "files_and_folders.h"
+#include "running_programs.h"
+#include "stream_cases.h"
+#include "text_bytes.h"
+#include "tool_files.h"
+#include "windows_build.h"
 
 namespace {
 

@@ -3,18 +3,15 @@
 
 #include <gtest/gtest.h>
 
-#include "testing_support.h"
+#include "message_pairs.h"
 
 namespace {
 
 using namespace toolset::fennawick;
 
 TEST(FennawickMessages, EveryJapaneseTextComesInShiftJisAndInUtf8) {
-#define MESSAGE(pair, ...) expect_message_pair(#pair, pair.romanized, pair.japanese, pair.japanese_utf8);
-#define TEXT(...)
-#include "fennawick_messages_texts.inc"
-#undef MESSAGE
-#undef TEXT
+#define MESSAGE_TABLE "fennawick_messages_texts.inc"
+#include "every_message_pair.inc"
 }
 
 }  // namespace

@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "testing_support.h"
+#include "captured_streams.h"
+#include "case_names.h"
+#include "text_bytes.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "testing_support.h"
+#include "case_names.h"
 
 namespace {
 

@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include "captured_streams.h"
 #include "command_line.h"
 #include "common_messages.h"
 #include "console.h"
 #include "expected_texts.h"
-#include "testing_support.h"
+#include "message_pairs.h"
+#include "text_bytes.h"
 
 namespace {
 
@@ -99,13 +101,8 @@ TEST(SelectLanguage, OnlyAAndNSwitch) {
 }
 
 TEST(CommonMessages, EveryJapaneseTextComesInShiftJisAndInUtf8) {
-#define MESSAGE(pair, ...) expect_message_pair(#pair, pair.romanized, pair.japanese, pair.japanese_utf8);
-#define TEXT(...)
-#include "common_messages_texts.inc"
-#undef MESSAGE
-#undef TEXT
-
-  using namespace toolset::platform;
+#define MESSAGE_TABLE "common_messages_texts.inc"
+#include "every_message_pair.inc"
 }
 
 }  // namespace

@@ -4,9 +4,11 @@
 
 #include <string>
 
+#include "captured_streams.h"
 #include "console.h"
 #include "expected_texts.h"
-#include "testing_support.h"
+#include "files_and_folders.h"
+#include "text_bytes.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "testing_support.h"
+#include "text_bytes.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 
 #include "fuzz_support.h"
 #include "sorn_messages.h"
+#include "text_bytes.h"
 
 namespace {
 
@@ -116,5 +117,5 @@ SornOutput expected_sorn_output(const std::uint8_t* source, std::size_t size, bo
   run.out = basic_target ? toolset::sorn::basic_equ_lines.text : toolset::sorn::cpm_equ_lines.text;
   for (const std::string& piece : text_pieces(source, size)) run.add_line(piece);
   if (!run.open_blocks.empty()) run.warn(toolset::sorn::source_end_in_block);
-  return SornOutput{as_console_text(run.out), as_console_text(run.err)};
+  return SornOutput{crlf(run.out), crlf(run.err)};
 }

@@ -120,16 +120,6 @@ std::vector<std::string> text_pieces(const std::uint8_t* data, std::size_t size)
   return pieces;
 }
 
-std::string as_console_text(const std::string& text) {
-  std::string console;
-  console.reserve(text.size() * 2);
-  for (char c : text) {
-    if (c == '\n') console += '\r';
-    console += c;
-  }
-  return console;
-}
-
 std::string derived_name(const std::string& name, const std::string& extension) {
   std::string stem = name;
   std::size_t boundary = name.find_last_of("./\\");

@@ -53,9 +53,6 @@ std::vector<std::string> text_pieces(const std::uint8_t* data, std::size_t size)
 // chosen by the fuzz bytes; some lines are longer than a piece, none begins a keyword of sorn.
 std::string filler_across_block_end(const std::uint8_t* data, std::size_t size, std::size_t block_size);
 
-// The text as the console streams write it: every line feed as CR LF.
-std::string as_console_text(const std::string& text);
-
 // The name with the extension of its last path component replaced by the -k text, or by
 // ".bin" when that is empty (a dot is put in front of a text that has none).
 std::string derived_name(const std::string& name, const std::string& extension);

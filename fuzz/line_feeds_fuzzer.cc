@@ -6,6 +6,7 @@
 
 #include "fuzz_support.h"
 #include "line_feeds.h"
+#include "text_bytes.h"
 
 using namespace toolset::platform;
 
@@ -35,7 +36,7 @@ void check_translation(Translate translate, const char* name, const std::string&
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
-  const std::string expected = as_console_text(text);
+  const std::string expected = crlf(text);
   check_translation(translate_line_feeds_plainly, "plainly", text, expected);
 #ifdef LINE_FEEDS_TRANSLATED_IN_BLOCKS
   if (processor_translates_line_feeds_in_blocks()) {

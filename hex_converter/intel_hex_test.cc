@@ -5,8 +5,12 @@
 #include <random>
 #include <string>
 
+#include "captured_streams.h"
+#include "case_names.h"
+#include "files_and_folders.h"
 #include "quilmore.h"
-#include "testing_support.h"
+#include "text_bytes.h"
+#include "tool_files.h"
 
 using namespace toolset::platform;
 

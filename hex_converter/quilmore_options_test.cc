@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "captured_streams.h"
+#include "case_names.h"
 #include "command_line.h"
-#include "testing_support.h"
+#include "text_bytes.h"
 
 namespace {
 

@@ -11,9 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "case_names.h"
+#include "example_workflow.h"
 #include "expected_texts.h"
+#include "files_and_folders.h"
 #include "machine_for_tests.h"
-#include "testing_support.h"
+#include "running_programs.h"
+#include "text_bytes.h"
+#include "tool_files.h"
 
 namespace {
 

@@ -5,7 +5,8 @@
 #include <random>
 #include <string>
 
-#include "testing_support.h"
+#include "captured_streams.h"
+#include "text_bytes.h"
 
 using namespace toolset::platform;
 

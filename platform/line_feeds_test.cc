@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "testing_support.h"
+#include "text_bytes.h"
 
 using namespace toolset::platform;
 

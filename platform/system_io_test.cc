@@ -11,7 +11,7 @@
 
 #include <filesystem>
 
-#include "testing_support.h"
+#include "files_and_folders.h"
 
 using namespace toolset::platform;
 

@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "testing_support.h"
+#include "case_names.h"
+#include "files_and_folders.h"
 
 using namespace toolset::platform;
 

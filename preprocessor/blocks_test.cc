@@ -9,9 +9,9 @@
 #include <utility>
 #include <vector>
 
+#include "case_names.h"
 #include "expected_texts.h"
 #include "sorn_messages.h"
-#include "testing_support.h"
 
 namespace {
 

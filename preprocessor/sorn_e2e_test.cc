@@ -7,8 +7,11 @@
 #include <vector>
 
 #include "expected_texts.h"
-#include "testing_support.h"
+#include "files_and_folders.h"
+#include "running_programs.h"
+#include "text_bytes.h"
 #include "text_input.h"
+#include "windows_build.h"
 
 using namespace toolset::platform;
 

@@ -4,7 +4,8 @@
 #include <string>
 
 #include "expected_texts.h"
-#include "testing_support.h"
+#include "running_programs.h"
+#include "text_bytes.h"
 
 namespace {
 

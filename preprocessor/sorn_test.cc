@@ -5,7 +5,8 @@
 #include <cstdint>
 #include <string>
 
-#include "testing_support.h"
+#include "captured_streams.h"
+#include "text_bytes.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // CapturedConsole, apart from the other helpers so that only the tests that use it link the
 // console of platform/.
+#include "captured_streams.h"
 #include "console.h"
-#include "testing_support.h"
 
 using namespace toolset::platform;
 

@@ -7,8 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "case_names.h"
 #include "expected_texts.h"
-#include "testing_support.h"
+#include "files_and_folders.h"
+#include "running_programs.h"
+#include "text_bytes.h"
+#include "tool_files.h"
 
 namespace {
 

@@ -12,7 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "testing_support.h"
+#include "example_workflow.h"
+#include "files_and_folders.h"
+#include "running_programs.h"
+#include "text_bytes.h"
+#include "windows_build.h"
 
 namespace {
 

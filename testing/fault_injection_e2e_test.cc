@@ -19,8 +19,14 @@
 #include <tuple>
 #include <vector>
 
+#include "access_lists.h"
+#include "case_names.h"
 #include "expected_texts.h"
-#include "testing_support.h"
+#include "files_and_folders.h"
+#include "running_programs.h"
+#include "text_bytes.h"
+#include "tool_files.h"
+#include "windows_build.h"
 
 namespace {
 
@@ -727,7 +733,7 @@ struct Build {
 
 void PrintTo(const Build& c, std::ostream* out) { *out << c.program; }
 
-// A build's cases are named by its program, the others' as testing_support.h names them.
+// A build's cases are named by its program, the others' as case_names.h names them.
 using ::case_name;
 std::string case_name(const Build& c) { return c.program; }
 

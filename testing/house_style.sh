@@ -17,7 +17,7 @@ if [ ! -f "$build/compile_commands.json" ]; then
   echo "SKIPPED: $build holds no compile_commands.json (configure with CMAKE_EXPORT_COMPILE_COMMANDS)"
   exit 77
 fi
-folders="platform common hex_converter bload_tool preprocessor msx_runner fuzz"
+folders="platform common hex_converter bload_tool preprocessor msx_runner testing fuzz"
 failed=0
 
 # A line that begins with "static" outside a function is a static function or variable at

@@ -10,8 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "example_workflow.h"
 #include "expected_texts.h"
-#include "testing_support.h"
+#include "files_and_folders.h"
+#include "running_programs.h"
 
 namespace {
 

@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "testing_support.h"
+#include "files_and_folders.h"
+#include "running_programs.h"
 
 namespace {
 
