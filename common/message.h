@@ -228,13 +228,13 @@ inline bool is_refused(const Refusal& refusal) { return !std::holds_alternative<
 
 // Prints the refusal, when there is one, on standard error.
 inline void print_refusal(const Language& language, const Refusal& refusal) {
-  std::visit(
-      [&](const auto& said) {
-        if constexpr (!std::is_same_v<std::decay_t<decltype(said)>, std::monostate>) {
-          print(STANDARD_ERROR, language, said);
-        }
-      },
-      refusal);
+  if (const auto* said = std::get_if<Said<>>(&refusal)) {
+    print(STANDARD_ERROR, language, *said);
+  } else if (const auto* said_letter = std::get_if<Said<char>>(&refusal)) {
+    print(STANDARD_ERROR, language, *said_letter);
+  } else if (const auto* said_text = std::get_if<Said<const char*>>(&refusal)) {
+    print(STANDARD_ERROR, language, *said_text);
+  }
 }
 
 }  // namespace toolset
