@@ -138,9 +138,9 @@ bool leads_to(int standard_handle, const struct stat& status) {
 // signal handler reaches nothing but static storage.
 const char* volatile temporary_to_remove = nullptr;
 volatile int temporary_folder = -1;
-// Whether the handler below stands for the signals, which it does from the first temporary file
-// to the end of the run.
-bool signals_caught = false;
+// The actions the signals had, put back once the temporary file is gone, a call later.
+struct sigaction saved_actions[NSIG];
+bool caught[NSIG];
 
 // Signals whose default action does not end the process, and those no handler can catch.
 bool is_left_alone(int signal_number) {
@@ -158,8 +158,8 @@ bool is_left_alone(int signal_number) {
   }
 }
 
-// Removes the temporary file, when there is one, and ends the process as the signal would have
-// ended it: with none, it does what the signal's own action does. Only async-signal-safe calls.
+// Removes the temporary file and ends the process as the signal would have ended it. Only
+// async-signal-safe calls.
 void remove_temporary_and_end(int signal_number) {
   if (const char* name = temporary_to_remove) unlinkat(temporary_folder, name, 0);
   struct sigaction default_action = {};
@@ -172,20 +172,28 @@ void remove_temporary_and_end(int signal_number) {
   raise(signal_number);
 }
 
-// Catches every signal that would end the process, once for the run, but not one that is
-// ignored (the program's parent meant it to go on, or the program itself ignores it). Signals
-// are held back meanwhile, so that an ignored one put back an instant later is never missed.
+// Catches every signal that would end the process, but not one that is ignored (the program's
+// parent meant it to go on, or the program itself ignores it). One call each sets the handler
+// and learns the action it replaces; an ignored one is put back at once, and signals are held
+// back meanwhile, so that none comes in between.
 void catch_ending_signals() {
-  if (signals_caught) return;
   struct sigaction action = {};
   action.sa_handler = remove_temporary_and_end;
   sigfillset(&action.sa_mask);
   for (int signal_number = 1; signal_number < NSIG; ++signal_number) {
-    struct sigaction previous;
-    if (is_left_alone(signal_number) || sigaction(signal_number, &action, &previous) != 0) continue;
-    if (previous.sa_handler == SIG_IGN) sigaction(signal_number, &previous, nullptr);
+    struct sigaction& saved = saved_actions[signal_number];
+    caught[signal_number] = !is_left_alone(signal_number) && sigaction(signal_number, &action, &saved) == 0;
+    if (caught[signal_number] && saved.sa_handler == SIG_IGN) {
+      sigaction(signal_number, &saved, nullptr);
+      caught[signal_number] = false;
+    }
   }
-  signals_caught = true;
+}
+
+void restore_signal_actions() {
+  for (int signal_number = 1; signal_number < NSIG; ++signal_number) {
+    if (caught[signal_number]) sigaction(signal_number, &saved_actions[signal_number], nullptr);
+  }
 }
 
 // Signals are held back while the temporary file comes and goes, so that none finds it half made.
@@ -232,6 +240,8 @@ int create_temporary(OutputFile& file, mode_t permissions) {
   if (handle >= 0) {
     temporary_folder = file.folder;
     temporary_to_remove = file.temporary_path;
+  } else {
+    restore_signal_actions();
   }
   release_signals(&previous);
   errno = error;
@@ -246,6 +256,7 @@ int end_temporary(OutputFile& file, bool keep) {
   int result = keep && renameat(file.folder, file.temporary_path, file.folder, file.final_path) == 0 ? 0 : -1;
   if (result != 0) unlinkat(file.folder, file.temporary_path, 0);
   temporary_to_remove = nullptr;
+  restore_signal_actions();
   release_signals(&previous);
   return result;
 }
