@@ -17,11 +17,11 @@ using namespace toolset;
 const std::string SAMPLE_UTF8 = "-s の開始番地指定値が0より小さい。";
 const std::string SAMPLE_SHIFT_JIS = sjis(SAMPLE_UTF8);
 const Message<> SAMPLE = {
-    "-s wrong. start adress < 0.", SAMPLE_SHIFT_JIS.c_str(), SAMPLE_UTF8.c_str(), Ending::LINE_FEED_AND_BELL};
-const Message<const char*> NOT_AN_OPTION = {"Invalid option '%.5s'", "", "", Ending::LINE_FEED_AND_BELL};
-const Text<const char*> SORN_ERROR = {"Error: file can't open[%s]", Ending::BELL_AND_LINE_FEED};
-const Text<> BELL_ALONE = {"", Ending::BELL};
-const Text<char> LETTER = {"Invalid option '-%c'", Ending::NONE};
+    "-s wrong. start adress < 0.", SAMPLE_SHIFT_JIS.c_str(), SAMPLE_UTF8.c_str(), TextEnding::LINE_FEED_AND_BELL};
+const Message<const char*> NOT_AN_OPTION = {"Invalid option '%.5s'", "", "", TextEnding::LINE_FEED_AND_BELL};
+const Text<const char*> SORN_ERROR = {"Error: file can't open[%s]", TextEnding::BELL_AND_LINE_FEED};
+const Text<> BELL_ALONE = {"", TextEnding::BELL};
+const Text<char> LETTER = {"Invalid option '-%c'", TextEnding::NONE};
 const ToolIdentity quilmore = {"quilmore", "1.1"};
 
 constexpr Language ROMANIZED = language_by_default(true);
@@ -54,7 +54,7 @@ TEST_F(ConsoleOutputTest, PairsAreResolvedWithTheLanguageTheyAreGiven) {
 }
 
 TEST_F(ConsoleOutputTest, ATextWithoutArgumentsIsWrittenAsItStands) {
-  print(STANDARD_OUTPUT, Text<>{"100%% and %s\n", Ending::NONE});
+  print(STANDARD_OUTPUT, Text<>{"100%% and %s\n", TextEnding::NONE});
   EXPECT_EQ(out(), "100%% and %s\r\n");
 }
 

@@ -26,7 +26,7 @@ using platform::STANDARD_ERROR;
 using platform::STANDARD_OUTPUT;
 
 // What follows a message's text.
-enum class Ending {
+enum class TextEnding {
   NONE,                // the text carries whatever line end it has
   LINE_FEED_AND_BELL,  // an error: a line feed, then the bell
   BELL_AND_LINE_FEED,  // an error of sorn: the bell, then a line feed
@@ -48,14 +48,14 @@ struct Message {
   const char* romanized;
   const char* japanese;
   const char* japanese_utf8;
-  Ending ending;
+  TextEnding ending;
 };
 
 // A text in one form only, written the same in either language.
 template <class... Arguments>
 struct Text {
   const char* text;
-  Ending ending;
+  TextEnding ending;
 };
 
 // How the generated tables (*_texts.inc) give a Japanese text: both of its forms, in the order
@@ -169,18 +169,18 @@ const char* in_language(const Message<Arguments...>& message, const Language& la
 }
 
 // Writes the ending of a message.
-inline void write_ending(ConsoleStream stream, Ending ending) {
+inline void write_ending(ConsoleStream stream, TextEnding ending) {
   switch (ending) {
-    case Ending::NONE: break;
-    case Ending::LINE_FEED_AND_BELL: platform::console_write(stream, "\n\a"); break;
-    case Ending::BELL_AND_LINE_FEED: platform::console_write(stream, "\a\n"); break;
-    case Ending::BELL: platform::console_write(stream, "\a"); break;
+    case TextEnding::NONE: break;
+    case TextEnding::LINE_FEED_AND_BELL: platform::console_write(stream, "\n\a"); break;
+    case TextEnding::BELL_AND_LINE_FEED: platform::console_write(stream, "\a\n"); break;
+    case TextEnding::BELL: platform::console_write(stream, "\a"); break;
   }
 }
 
 // Writes the text, as a format filled with the arguments when there are any, then its ending.
 template <class... Given>
-void write_text(ConsoleStream stream, const char* text, Ending ending, const Given&... arguments) {
+void write_text(ConsoleStream stream, const char* text, TextEnding ending, const Given&... arguments) {
   if constexpr (sizeof...(Given) == 0) {
     platform::console_write(stream, text);
   } else {
@@ -249,8 +249,8 @@ inline void print_refusal(const Language& language, const Refusal& refusal) {
   static_assert(::toolset::message_check::every_form_takes<TOOLSET_ARGUMENTS arguments>({romanized, __VA_ARGS__}),     \
       #name ": a conversion of a text does not take the argument declared for it");                                    \
   inline constexpr ::toolset::Message<TOOLSET_ARGUMENTS arguments> name = {                                            \
-      romanized, __VA_ARGS__, ::toolset::Ending::ending};
+      romanized, __VA_ARGS__, ::toolset::TextEnding::ending};
 #define TOOLSET_TEXT(name, ending, arguments, text)                                              \
   static_assert(::toolset::message_check::every_form_takes<TOOLSET_ARGUMENTS arguments>({text}), \
       #name ": a conversion of the text does not take the argument declared for it");            \
-  inline constexpr ::toolset::Text<TOOLSET_ARGUMENTS arguments> name = {text, ::toolset::Ending::ending};
+  inline constexpr ::toolset::Text<TOOLSET_ARGUMENTS arguments> name = {text, ::toolset::TextEnding::ending};

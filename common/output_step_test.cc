@@ -18,7 +18,7 @@ const ToolIdentity TOOL = {"quilmore", "1.1"};
 const std::string CANNOT_OPEN_UTF8 = "ファイルが開けません。[%s]\n";
 const std::string CANNOT_OPEN_SHIFT_JIS = sjis(CANNOT_OPEN_UTF8);
 const Message<const char*> CANNOT_OPEN = {
-    "file cannot open[%s]\n", CANNOT_OPEN_SHIFT_JIS.c_str(), CANNOT_OPEN_UTF8.c_str(), Ending::NONE};
+    "file cannot open[%s]\n", CANNOT_OPEN_SHIFT_JIS.c_str(), CANNOT_OPEN_UTF8.c_str(), TextEnding::NONE};
 const std::string WORK_BANNER = crlf(::work_banner("quilmore"));
 constexpr Language STEP_LANGUAGE = language_by_default(true);
 
