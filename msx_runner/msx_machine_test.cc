@@ -3,6 +3,9 @@
 // its run address take the Z80 where they should. First, the machine itself.
 #include "msx_machine.h"
 
+#include "bdos.h"
+#include "bios.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,7 +18,7 @@
 #include "example_workflow.h"
 #include "expected_texts.h"
 #include "files_and_folders.h"
-#include "machine_for_tests.h"
+#include "recorded_run.h"
 #include "running_programs.h"
 #include "text_bytes.h"
 #include "tool_files.h"
@@ -39,7 +42,7 @@ std::string bload(std::uint16_t load_address, std::uint16_t run_address, const s
 }
 
 // The first instructions of a run, at most as many as the expected ones.
-std::vector<std::uint16_t> first(const MachineRun& run, std::size_t count) {
+std::vector<std::uint16_t> first(const RecordedRun& run, std::size_t count) {
   return {run.first_addresses.begin(),
       run.first_addresses.begin() + static_cast<long>(std::min(count, run.first_addresses.size()))};
 }
@@ -48,7 +51,7 @@ std::vector<std::uint16_t> first(const MachineRun& run, std::size_t count) {
 
 struct MachineCase {
   const char* what;
-  MachineRun (*machine)(std::string_view, std::string_view, unsigned long long);
+  RecordedRun (*machine)(std::string_view, std::string_view, unsigned long long);
   std::string file;
   std::string printed;
   std::string error;
@@ -86,9 +89,9 @@ const MachineCase MACHINE_CASES[] = {
     {"MSX: a file shorter than the header is refused", run_bload_file, bload(0xC000, 0xC000, "").substr(0, 6), "",
         "not a BLOAD file: 6 bytes"},
     {"MSX: a program that never ends is stopped", run_bload_file, bload(0xC000, 0xC000, bytes({0x18, 0xFE})),  // jr $
-        "", "no end after 10000000 steps, at C000H"},
-    {"MSX: a HALT ends the run, since no interrupt comes", run_bload_file,
-        bload(0xC000, 0xC000, bytes({0x00, 0x76})),  // nop / halt
+        "", "no end after 10000000 steps, at C000H, a jump to itself"},
+    {"MSX: a HALT with interrupts off ends the run, since no interrupt comes", run_bload_file,
+        bload(0xC000, 0xC000, bytes({0xF3, 0x76})),  // di / halt
         "", "HALT at C001H"},
     {"CP/M: BDOS functions 2 and 9 print; the return from the program ends the run", run_com_file,
         bytes({0x1E, 'A',      // 0100 ld   e,'A'
@@ -135,24 +138,22 @@ const MachineCase MACHINE_CASES[] = {
 
 TEST(Z80Machine, ServesItsSystemCallsAndEndsEveryRun) {
   for (const MachineCase& c : MACHINE_CASES) {
-    MachineRun run = c.machine(c.file, "", DEFAULT_STEP_LIMIT);
+    RecordedRun run = c.machine(c.file, "", DEFAULT_STEP_LIMIT);
     EXPECT_EQ(run.printed, c.printed) << c.what;
     EXPECT_EQ(run.ending, c.error) << c.what;
   }
 }
 
 TEST(Z80Machine, TracesTheFirstInstructions) {
-  MachineRun run = run_bload_file(bload(0xC000, 0xC002,
+  RecordedRun run = run_bload_file(bload(0xC000, 0xC002,
       bytes({0x76, 0x76,         // C000 halt / halt
           0x3E, '*',             // C002 ld   a,'*'
           0xCD, 0xA2, 0x00,      // C004 call 00A2h
           0xC3, 0x00, 0xD0})));  // C007 jp   0D000h
-  // From D000H on, RAM is zero, NOPs, up to the return address on the stack at F37EH, whose low
-  // byte FFH is RST 38H.
+  // Nothing was loaded at D000H: the run ends before its zeros run as NOPs.
   EXPECT_EQ(run.printed, "*");
-  EXPECT_EQ(run.ending, UNSERVED_0038H);
-  EXPECT_EQ(run.first_addresses, (std::vector<std::uint16_t>{0xC002, 0xC004, 0xC007, 0xD000, 0xD001, 0xD002, 0xD003,
-                                     0xD004, 0xD005, 0xD006, 0xD007, 0xD008, 0xD009, 0xD00A, 0xD00B, 0xD00C}));
+  EXPECT_EQ(run.ending, "ran into memory nothing was loaded to, at D000H");
+  EXPECT_EQ(run.first_addresses, (std::vector<std::uint16_t>{0xC002, 0xC004, 0xC007}));
 }
 
 // ---- Files made by the tools ---------------------------------------------------------------
@@ -195,7 +196,7 @@ TEST_F(Z80Workflow, TheBloadFilePrintsTheGreetingOnMsxBasic) {
   };
   for (const auto& c : cases) {
     ASSERT_EQ(run("fennawicka", c.options).status, 0);
-    MachineRun run = run_bload_file(read_file(folder_.file("HELLO.BIN")));
+    RecordedRun run = run_bload_file(read_file(folder_.file("HELLO.BIN")));
     EXPECT_EQ(run.printed, PRINTED_GREETING) << c.options[0];
     EXPECT_EQ(run.ending, "") << c.options[0];
     EXPECT_EQ(first(run, c.first.size()), c.first) << c.options[0];
@@ -205,7 +206,7 @@ TEST_F(Z80Workflow, TheBloadFilePrintsTheGreetingOnMsxBasic) {
 TEST_F(Z80Workflow, TheCommandFilePrintsTheGreetingOnCpm) {
   ASSERT_NO_FATAL_FAILURE(assemble("cpm"));
   ASSERT_EQ(run("quilmorea", {"-kCOM", "hello_cpm.hex"}).status, 0);
-  MachineRun run = run_com_file(read_file(folder_.file("hello_cpm.COM")));
+  RecordedRun run = run_com_file(read_file(folder_.file("hello_cpm.COM")));
   EXPECT_EQ(run.printed, PRINTED_GREETING);
   EXPECT_EQ(run.ending, "");
 }
@@ -260,7 +261,7 @@ TEST_F(Z80Files, PlantedJumpsAndAddressesTakeTheZ80WhereTheyShould) {
           "Moved\r\n", "", {0xC008, 0xC00B, 0xC00C, 0xC00D, 0xC00E, 0xC011, 0xC012, 0xC00B}},
   };
   for (const auto& c : cases) {
-    MachineRun run = run_bload_file(bload_file_of(c.payload, c.options));
+    RecordedRun run = run_bload_file(bload_file_of(c.payload, c.options));
     EXPECT_EQ(run.printed, c.printed) << c.what;
     EXPECT_EQ(run.ending, c.error) << c.what;
     EXPECT_EQ(first(run, c.first.size()), c.first) << c.what;
@@ -282,7 +283,7 @@ std::string rom(std::size_t size, std::uint16_t init, const std::string& code,
 
 struct KeyCase {
   const char* what;
-  MachineRun (*machine)(std::string_view, std::string_view, unsigned long long);
+  RecordedRun (*machine)(std::string_view, std::string_view, unsigned long long);
   std::string file;
   std::string keys;
   std::string printed;
@@ -407,14 +408,14 @@ const KeyCase KEY_CASES[] = {
 
 TEST(Z80Machine, TakesKeysAndServesTheConsoleAndTheCartridge) {
   for (const KeyCase& c : KEY_CASES) {
-    MachineRun run = c.machine(c.file, c.keys, DEFAULT_STEP_LIMIT);
+    RecordedRun run = c.machine(c.file, c.keys, DEFAULT_STEP_LIMIT);
     EXPECT_EQ(run.printed, c.printed) << c.what;
     EXPECT_EQ(run.ending, c.ending) << c.what;
   }
 }
 
 TEST(Z80Machine, EndsAtTheStepLimitGiven) {
-  MachineRun run = run_bload_file(bload(0xC000, 0xC000, bytes({0x00, 0x18, 0xFD})), "", 1000);  // nop / jr C000h
+  RecordedRun run = run_bload_file(bload(0xC000, 0xC000, bytes({0x00, 0x18, 0xFD})), "", 1000);  // nop / jr C000h
   EXPECT_EQ(run.ending, "no end after 1000 steps, at C000H");
   EXPECT_EQ(run.end.steps, 1000u);
 }

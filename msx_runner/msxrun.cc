@@ -64,13 +64,15 @@ bool have_key(Streams& streams) {
 
 int peek_key(void* context) {
   Streams& streams = *static_cast<Streams*>(context);
-  return have_key(streams) ? streams.input[streams.input_next] : -1;
+  return have_key(streams) ? streams.input[streams.input_next] : KEY_ENDED;
 }
 
 int get_key(void* context) {
   Streams& streams = *static_cast<Streams*>(context);
-  return have_key(streams) ? streams.input[streams.input_next++] : -1;
+  return have_key(streams) ? streams.input[streams.input_next++] : KEY_ENDED;
 }
+
+bool carry_on(void* /*context*/) { return true; }
 
 void show_address(void* context, std::uint16_t address) {
   flush_output(*static_cast<Streams*>(context));
@@ -108,16 +110,34 @@ bool refuse_file(const FileCheck& check, const char* name) {
     case FileFault::ROM_NO_AB: print(STANDARD_ERROR, rom_no_ab, name, check.value); break;
     case FileFault::ROM_NO_INIT: print(STANDARD_ERROR, rom_no_init, name); break;
     case FileFault::ROM_INIT_OUTSIDE: print(STANDARD_ERROR, rom_init_outside, name, check.value); break;
+    case FileFault::BLOAD_IN_BIOS: print(STANDARD_ERROR, bload_in_bios, name, check.value); break;
+    case FileFault::COM_EMPTY: print(STANDARD_ERROR, com_empty, name); break;
+    case FileFault::COM_LOOKS_LIKE_BLOAD: print(STANDARD_ERROR, com_looks_like_bload, name); break;
+    case FileFault::COM_LOOKS_LIKE_CARTRIDGE: print(STANDARD_ERROR, com_looks_like_cartridge, name); break;
   }
   return true;
+}
+
+void report_port(const RunEnd& end, const char* name) {
+  unsigned port = end.value & 0xFF;
+  bool written = (end.value & PORT_WRITTEN) != 0;
+  if (*end.entry == '\0') {
+    print(STANDARD_ERROR, written ? unknown_port_written : unknown_port_read, name, port, end.address);
+  } else {
+    print(STANDARD_ERROR, written ? unserved_port_written : unserved_port_read, name, port, end.address, end.entry);
+  }
 }
 
 // Writes how the run ended; returns the exit status.
 int report_end(const RunEnd& end, const char* name) {
   switch (end.ending) {
     case Ending::RETURNED:
-    case Ending::AT_REST: return STATUS_ENDED;
-    case Ending::STEP_LIMIT: print(STANDARD_ERROR, step_limit, name, end.steps, end.address); break;
+    case Ending::AT_REST:
+    case Ending::FRAME_LIMIT: return STATUS_ENDED;
+    case Ending::STEP_LIMIT:
+      print(STANDARD_ERROR, end.value == JUMP_TO_ITSELF ? step_limit_in_a_loop : step_limit, name, end.steps,
+          end.frames, end.address);
+      break;
     case Ending::UNSERVED_BIOS:
       if (*end.entry != '\0') {
         print(STANDARD_ERROR, unserved_bios_call, name, end.address, end.entry);
@@ -125,7 +145,10 @@ int report_end(const RunEnd& end, const char* name) {
         print(STANDARD_ERROR, unserved_bios_address, name, end.address);
       }
       break;
-    case Ending::UNSERVED_SLOT: print(STANDARD_ERROR, unserved_slot, name, end.value, end.address); break;
+    case Ending::UNSERVED_SLOT:
+      print(STANDARD_ERROR, unserved_slot, name, end.address, end.entry, end.value, end.page);
+      break;
+    case Ending::SLOT_SELECTED: print(STANDARD_ERROR, slot_selected, name, end.value, end.page); break;
     case Ending::UNSERVED_BDOS:
       if (*end.entry != '\0') {
         print(STANDARD_ERROR, unserved_bdos_function, name, end.value, end.entry);
@@ -140,7 +163,13 @@ int report_end(const RunEnd& end, const char* name) {
         print(STANDARD_ERROR, input_ended_bdos, name, end.value, end.entry);
       }
       break;
-    case Ending::HALTED: print(STANDARD_ERROR, halted, name, end.address); break;
+    case Ending::HALTED:
+      print(STANDARD_ERROR, end.value == HALT_INTERRUPTS_OFF ? halted : halted_chip_interrupt_off, name, end.address);
+      break;
+    case Ending::BIOS_FROM_COM: print(STANDARD_ERROR, bios_from_com, name, end.address, end.entry); break;
+    case Ending::UNLOADED_MEMORY: print(STANDARD_ERROR, unloaded_memory, name, end.address); break;
+    case Ending::UNSERVED_PORT: report_port(end, name); break;
+    case Ending::STOPPED: break;
     case Ending::OUTSIDE_PROGRAM: print(STANDARD_ERROR, outside_program, name, end.address); break;
     case Ending::NO_DOLLAR: print(STANDARD_ERROR, no_dollar, name, end.address); break;
     case Ending::OUTPUT_FAILED: print(STANDARD_ERROR, output_failed, name); break;
@@ -226,8 +255,9 @@ int run_msxrun(MsxrunRun& run, int argc, char* argv[]) {
   }
   run.streams.input_next = run.streams.input_end = run.streams.output_used = 0;
   run.streams.input_ended = run.streams.output_failed = false;
-  MachineConsole console{&run.streams, put_byte, get_key, peek_key, show_address};
-  RunEnd end = machine_run(run.machine, console, request.step_limit, request.trace_count);
+  MachineConsole console{&run.streams, put_byte, get_key, peek_key, show_address, carry_on};
+  RunSettings settings{request.step_limit, 0, request.trace_count, FRAME_60_HZ};
+  RunEnd end = machine_run(run.machine, console, settings);
   machine_close(run.machine);
   if (!flush_output(run.streams) && end.ending != Ending::OUTPUT_FAILED) end.ending = Ending::OUTPUT_FAILED;
   return report_end(end, request.file_name);
