@@ -235,21 +235,148 @@ void stop_at_port(Run& run, std::uint16_t pc) {
   run.stop(Ending::UNSERVED_PORT, pc, fault.port | (fault.written ? PORT_WRITTEN : 0), device != nullptr ? device : "");
 }
 
-// Runs the instruction at PC: its prefixes and itself, each a step, the T-states they took
-// returned.
-unsigned run_instruction(Run& run) {
-  Z80EX_CONTEXT* cpu = run.machine.cpu;
-  unsigned long long& steps = run.end.steps;
-  unsigned t_states = static_cast<unsigned>(z80ex_step(cpu));
-  ++steps;
-  // z80ex takes a prefix byte as a step of its own; each counts, so a run of prefixes ends too,
-  // and the limit holds within an instruction.
-  while (z80ex_last_op_type(cpu) != 0 && steps < run.settings.step_limit) {
-    t_states += static_cast<unsigned>(z80ex_step(cpu));
-    ++steps;
-  }
-  return t_states;
+// The opcodes that need more than a step of the Z80: the prefixes (each byte a step of its own),
+// HALT and the jumps that may jump to themselves.
+constexpr std::uint8_t Z80_PREFIXES[] = {0xCB, 0xDD, 0xED, 0xFD};
+
+struct OpcodeTable {
+  bool special[256];
+};
+
+constexpr OpcodeTable special_opcodes() {
+  OpcodeTable table{};
+  for (std::uint8_t prefix : Z80_PREFIXES) table.special[prefix] = true;
+  table.special[Z80_HALT] = table.special[Z80_JR] = table.special[Z80_JP] = true;
+  return table;
 }
+constexpr OpcodeTable SPECIAL = special_opcodes();
+
+// The state of the run's loop besides the machine's: the T-states into the frame, the next step
+// at which the console is asked whether to carry on, the instructions traced.
+struct Loop {
+  Run& run;
+  const SystemRange range;
+  const bool rests;  // a cartridge's jump to itself ends the run
+  unsigned t_states;
+  unsigned long long next_poll;
+  unsigned long long traced;
+
+  // Runs the instruction at PC, a step.
+  void step() {
+    t_states += static_cast<unsigned>(z80ex_step(run.machine.cpu));
+    ++run.end.steps;
+  }
+
+  // Runs a prefixed instruction: z80ex takes a prefix byte as a step of its own; each counts, so a
+  // run of prefixes ends too, and the limit holds within an instruction.
+  void run_prefixed_instruction() {
+    step();
+    while (z80ex_last_op_type(run.machine.cpu) != 0 && run.end.steps < run.settings.step_limit) step();
+  }
+
+  // An instruction that needs more than a step: a prefixed one, a HALT, a jump that may jump to
+  // itself. Nothing happens until the next frame after a HALT, or a jump to itself while frames
+  // are asked for: the time in between passes at once. Without an interrupt to come, a HALT never
+  // ends; without frames asked for, a jump to itself runs on, a step each time, but a
+  // cartridge's, which has come to rest.
+  Outcome run_special(std::uint16_t pc, std::uint8_t op) {
+    Machine& machine = run.machine;
+    switch (op) {
+      case Z80_JR:
+      case Z80_JP:
+        if (!jumps_to_itself(machine, pc)) {
+          step();
+          return Outcome::PROGRAM;
+        }
+        if (rests) return run.stop(Ending::AT_REST, pc);
+        step();
+        return run.settings.frame_limit != 0 ? Outcome::WAIT_FOR_FRAME : Outcome::PROGRAM;
+      case Z80_HALT:
+        step();
+        if (interrupt_can_come(machine) || run.settings.frame_limit != 0) return Outcome::WAIT_FOR_FRAME;
+        return run.stop(Ending::HALTED, pc, interrupts_on(machine) ? HALT_CHIP_INTERRUPT_OFF : HALT_INTERRUPTS_OFF);
+      default: run_prefixed_instruction(); return Outcome::PROGRAM;
+    }
+  }
+
+  Outcome run_program(std::uint16_t pc) {
+    Machine& machine = run.machine;
+    if (!machine.loaded[pc]) return run.stop(Ending::UNLOADED_MEMORY, pc);
+    if (traced < run.settings.trace_count) {
+      run.console.trace(run.console.context, pc);
+      ++traced;
+    }
+    Outcome outcome = Outcome::PROGRAM;
+    std::uint8_t op = machine.memory[pc];
+    if (SPECIAL.special[op]) {
+      outcome = run_special(pc, op);
+    } else {
+      step();
+    }
+    if (machine.port_fault.happened) {
+      stop_at_port(run, pc);
+      return Outcome::STOPPED;
+    }
+    return outcome;
+  }
+
+  // The end of a frame, when its time has passed, and the interrupt, when the chip raises it and
+  // the Z80 takes it; false when the run is over.
+  bool let_time_pass(Outcome outcome) {
+    Machine& machine = run.machine;
+    if (outcome == Outcome::WAIT_FOR_FRAME) t_states = run.settings.frame_length;
+    if (t_states >= run.settings.frame_length) {
+      t_states -= run.settings.frame_length;
+      if (!end_frame(run)) return false;
+    }
+    if (!video_interrupt(machine.video)) return true;
+    int taken = z80ex_int(machine.cpu);
+    t_states += static_cast<unsigned>(taken);
+    if (taken == 0 || reg(machine, regPC) != INTERRUPT_ROUTINE) return true;
+    if (serve_interrupt(run) == Outcome::STOPPED) return false;
+    count_served_step();
+    return true;
+  }
+
+  // A served routine counts a step, but for one that counted up to the limit itself (BDOS
+  // function 9).
+  void count_served_step() {
+    if (run.end.steps < run.settings.step_limit) ++run.end.steps;
+  }
+
+  // Whether the run goes on at the step: within the limit, and the console does not stop it.
+  bool within_limits(std::uint16_t pc) {
+    unsigned long long steps = run.end.steps;
+    if (steps >= next_poll) {
+      next_poll = steps + POLL_STEPS;
+      if (!run.console.carry_on(run.console.context)) {
+        run.stop(Ending::STOPPED, pc);
+        return false;
+      }
+    }
+    if (steps < run.settings.step_limit) return true;
+    run.stop(Ending::STEP_LIMIT, pc, jumps_to_itself(run.machine, pc) ? JUMP_TO_ITSELF : 0);
+    return false;
+  }
+
+  void go() {
+    Machine& machine = run.machine;
+    for (;;) {
+      std::uint16_t pc = reg(machine, regPC);
+      if (!within_limits(pc)) return;
+      Outcome outcome;
+      if (pc < range.below || pc >= range.from) {
+        outcome = system(run, pc);
+        if (outcome == Outcome::STOPPED) return;
+        count_served_step();
+      } else {
+        outcome = run_program(pc);
+        if (outcome == Outcome::STOPPED) return;
+      }
+      if (!let_time_pass(outcome)) return;
+    }
+  }
+};
 
 }  // namespace
 
@@ -330,77 +457,9 @@ RunEnd machine_run(Machine& machine, const MachineConsole& console, const RunSet
   set_reg(machine, regPC, machine.start);
   set_reg(machine, regIM, 1);
   if (machine.interrupts_on) enable_interrupts(machine);
-  const SystemRange range = system_range(machine.kind);
-  const bool rests = machine.kind == MachineKind::ROM && settings.frame_limit == 0;
-  unsigned long long& steps = run.end.steps;
-  unsigned long long next_poll = POLL_STEPS;
-  unsigned long long traced = 0;
-  unsigned t_states = 0;  // into the frame
-  for (;;) {
-    std::uint16_t pc = reg(machine, regPC);
-    if (steps >= next_poll) {
-      next_poll = steps + POLL_STEPS;
-      if (!console.carry_on(console.context)) {
-        run.stop(Ending::STOPPED, pc);
-        break;
-      }
-    }
-    if (steps >= settings.step_limit) {
-      run.stop(Ending::STEP_LIMIT, pc, jumps_to_itself(machine, pc) ? JUMP_TO_ITSELF : 0);
-      break;
-    }
-    Outcome outcome;
-    if (pc < range.below || pc >= range.from) {
-      outcome = system(run, pc);
-      if (outcome == Outcome::STOPPED) break;
-      if (steps < settings.step_limit) ++steps;  // BDOS function 9 may have counted up to the limit
-    } else {
-      if (!machine.loaded[pc]) {
-        run.stop(Ending::UNLOADED_MEMORY, pc);
-        break;
-      }
-      bool waits = jumps_to_itself(machine, pc);
-      if (waits && rests) {
-        run.stop(Ending::AT_REST, pc);
-        break;
-      }
-      if (traced < settings.trace_count) {
-        console.trace(console.context, pc);
-        ++traced;
-      }
-      bool halts = machine.memory[pc] == Z80_HALT;
-      t_states += run_instruction(run);
-      if (machine.port_fault.happened) {
-        stop_at_port(run, pc);
-        break;
-      }
-      outcome = Outcome::PROGRAM;
-      if (halts || (waits && settings.frame_limit != 0)) {
-        // Nothing happens until the next frame, when an interrupt may come: the time in between
-        // passes at once. Without one to come, a HALT never ends; a jump to itself waits so only
-        // for frames asked for, and otherwise runs on, a step each time.
-        if (interrupt_can_come(machine) || settings.frame_limit != 0) {
-          outcome = Outcome::WAIT_FOR_FRAME;
-        } else {
-          run.stop(Ending::HALTED, pc, interrupts_on(machine) ? HALT_CHIP_INTERRUPT_OFF : HALT_INTERRUPTS_OFF);
-          break;
-        }
-      }
-    }
-    if (outcome == Outcome::WAIT_FOR_FRAME) t_states = settings.frame_length;
-    if (t_states >= settings.frame_length) {
-      t_states -= settings.frame_length;
-      if (!end_frame(run)) break;
-    }
-    if (video_interrupt(machine.video)) {
-      int taken = z80ex_int(machine.cpu);
-      t_states += static_cast<unsigned>(taken);
-      if (taken != 0 && reg(machine, regPC) == INTERRUPT_ROUTINE) {
-        if (serve_interrupt(run) == Outcome::STOPPED) break;
-        if (steps < settings.step_limit) ++steps;
-      }
-    }
-  }
+  Loop loop{
+      run, system_range(machine.kind), machine.kind == MachineKind::ROM && settings.frame_limit == 0, 0, POLL_STEPS, 0};
+  loop.go();
   return run.end;
 }
 

@@ -22,6 +22,7 @@
 #include "running_programs.h"
 #include "text_bytes.h"
 #include "tool_files.h"
+#include "z80_code.h"
 
 namespace {
 
@@ -29,17 +30,6 @@ using toolset::msxrun::DEFAULT_STEP_LIMIT;
 
 const std::string PRINTED_GREETING = EXAMPLE_GREETING + std::string("\r\n");
 const std::string UNSERVED_0038H = "unserved BIOS call 0038H (KEYINT)";
-
-std::string bytes(std::initializer_list<int> values) {
-  std::string result;
-  for (int value : values) result += static_cast<char>(value);
-  return result;
-}
-
-// A BLOAD file as fennawick writes it: its header, then the data.
-std::string bload(std::uint16_t load_address, std::uint16_t run_address, const std::string& data) {
-  return bload_header(load_address, static_cast<std::uint16_t>(data.size()), run_address) + data;
-}
 
 // The first instructions of a run, at most as many as the expected ones.
 std::vector<std::uint16_t> first(const RecordedRun& run, std::size_t count) {
@@ -270,17 +260,6 @@ TEST_F(Z80Files, PlantedJumpsAndAddressesTakeTheZ80WhereTheyShould) {
 
 // ---- Keys, the console and the work area ---------------------------------------------------
 
-// A cartridge image of the size: "AB", the INIT address, then the code from the image's 16th
-// byte on, and the bytes of extra at their offsets; 00H elsewhere.
-std::string rom(std::size_t size, std::uint16_t init, const std::string& code,
-    std::initializer_list<std::pair<std::size_t, std::string>> extra = {}) {
-  std::string image(size, '\0');
-  image.replace(0, 4, bytes({'A', 'B', init & 0xFF, init >> 8}));
-  image.replace(0x10, code.size(), code);
-  for (const auto& [offset, text] : extra) image.replace(offset, text.size(), text);
-  return image;
-}
-
 struct KeyCase {
   const char* what;
   RecordedRun (*machine)(std::string_view, std::string_view, unsigned long long);
@@ -317,12 +296,6 @@ const std::string READ_LINE = bytes({0x11, 0x00, 0x02,  // ld   de,0200h
 // BDOS function C with E = FFH where needed, then A printed with function 2.
 std::string bdos_result(int function, int e) {
   return bytes({0x0E, function, 0x1E, e, 0xCD, 0x05, 0x00, 0x5F, 0x0E, 0x02, 0xCD, 0x05, 0x00, 0xC9});
-}
-// Prints the bytes at the addresses with CHPUT, then returns.
-std::string print_bytes_at(std::initializer_list<int> addresses) {
-  std::string code;
-  for (int address : addresses) code += bytes({0x3A, address & 0xFF, address >> 8, 0xCD, 0xA2, 0x00});
-  return code + bytes({0xC9});
 }
 // ld a,'R' / call 00A2h / ret
 const std::string PRINT_R = bytes({0x3E, 'R', 0xCD, 0xA2, 0x00, 0xC9});
@@ -372,17 +345,18 @@ const KeyCase KEY_CASES[] = {
     {"CP/M: function 11 gives FFH when a key waits", run_com_file, bdos_result(11, 0), "k", "\xFF", ""},
     {"CP/M: function 11 gives 00H when none waits", run_com_file, bdos_result(11, 0), "", std::string(1, '\0'), ""},
     {"CP/M: function 12 answers CP/M 2.2", run_com_file, bdos_result(12, 0), "", "\x22", ""},
-    {"cartridge: 16 KiB at 4000H, INIT called, its return ends the run", run_rom_file, rom(0x4000, 0x4010, PRINT_R), "",
-        "R", ""},
-    {"cartridge: 8 KiB at 8000H when INIT lies there", run_rom_file, rom(0x2000, 0x8010, PRINT_R), "", "R", ""},
+    {"cartridge: 16 KiB at 4000H, INIT called, its return ends the run", run_rom_file,
+        cartridge(0x4000, 0x4010, PRINT_R), "", "R", ""},
+    {"cartridge: 8 KiB at 8000H when INIT lies there", run_rom_file, cartridge(0x2000, 0x8010, PRINT_R), "", "R", ""},
     {"cartridge: 8 KiB at 4000H, the rest of its page FFH", run_rom_file,
-        rom(0x2000, 0x4010, print_bytes_at({0x7FFF, 0x8000})), "", std::string("\xFF\x00", 2), ""},
+        cartridge(0x2000, 0x4010, print_bytes_at({0x7FFF, 0x8000})), "", std::string("\xFF\x00", 2), ""},
     {"cartridge: a jump to itself is rest", run_rom_file,
-        rom(0x4000, 0x4010, bytes({0x3E, 'R', 0xCD, 0xA2, 0x00, 0x18, 0xFE})), "", "R", "at rest at 4015H"},
+        cartridge(0x4000, 0x4010, bytes({0x3E, 'R', 0xCD, 0xA2, 0x00, 0x18, 0xFE})), "", "R", "at rest at 4015H"},
     {"cartridge: CHGET after the input's end is rest", run_rom_file,
-        rom(0x4000, 0x4010, bytes({0xCD, 0x9F, 0x00, 0xCD, 0xA2, 0x00, 0x18, 0xF8})), "zw", "zw", "at rest at 009FH"},
+        cartridge(0x4000, 0x4010, bytes({0xCD, 0x9F, 0x00, 0xCD, 0xA2, 0x00, 0x18, 0xF8})), "zw", "zw",
+        "at rest at 009FH"},
     {"cartridge: 32 KiB, ENASLT of its own slot for page 2 served", run_rom_file,
-        rom(0x8000, 0x4010,
+        cartridge(0x8000, 0x4010,
             bytes({0xCD, 0x38, 0x01,  // call RSLREG
                 0x0F, 0x0F,           // rrca / rrca
                 0xE6, 0x03,           // and  3       ; the slot of page 1
@@ -392,17 +366,18 @@ const KeyCase KEY_CASES[] = {
             {{0x4000, PRINT_R}}),
         "", "R", ""},
     {"cartridge: ENASLT of another slot ends the run", run_rom_file,
-        rom(0x4000, 0x4010, bytes({0x3E, 0x02, 0x26, 0x80, 0xCD, 0x24, 0x00, 0xC9})), "", "",
+        cartridge(0x4000, 0x4010, bytes({0x3E, 0x02, 0x26, 0x80, 0xCD, 0x24, 0x00, 0xC9})), "", "",
         "ENASLT slot 02H page 8000H"},
     {"cartridge: writes to it change nothing", run_rom_file,
-        rom(0x4000, 0x4010, bytes({0x3E, 'W', 0x32, 0x20, 0x40}) + print_bytes_at({0x4020}), {{0x20, "o"}}), "", "o",
-        ""},
-    {"cartridge: 100 bytes are refused", run_rom_file, rom(100, 0x4010, PRINT_R), "", "", "not a cartridge: 100 bytes"},
+        cartridge(0x4000, 0x4010, bytes({0x3E, 'W', 0x32, 0x20, 0x40}) + print_bytes_at({0x4020}), {{0x20, "o"}}), "",
+        "o", ""},
+    {"cartridge: 100 bytes are refused", run_rom_file, cartridge(100, 0x4010, PRINT_R), "", "",
+        "not a cartridge: 100 bytes"},
     {"cartridge: an image without AB is refused", run_rom_file, std::string(0x4000, '\0'), "", "",
         "not a cartridge: begins with 0000H"},
-    {"cartridge: an image without INIT is refused", run_rom_file, rom(0x4000, 0, PRINT_R), "", "",
+    {"cartridge: an image without INIT is refused", run_rom_file, cartridge(0x4000, 0, PRINT_R), "", "",
         "cartridge without INIT"},
-    {"cartridge: INIT outside the image is refused", run_rom_file, rom(0x4000, 0xC000, PRINT_R), "", "",
+    {"cartridge: INIT outside the image is refused", run_rom_file, cartridge(0x4000, 0xC000, PRINT_R), "", "",
         "cartridge INIT outside: C000H"},
 };
 
