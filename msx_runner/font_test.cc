@@ -1,5 +1,5 @@
-// The font of the emulated BIOS: what text mode shows of each glyph, and the lines letters stand
-// on.
+// The font of the emulated BIOS: what text mode shows of each glyph, the lines letters stand on,
+// and the box pieces that must join their neighbours.
 #include "font.h"
 
 #include <gtest/gtest.h>
@@ -124,6 +124,52 @@ INSTANTIATE_TEST_SUITE_P(Groups, FontLetterLines,
         LetterLines{"digits", "0123456789", 0, 6}, LetterLines{"short_lowercase", "acemnorsuvwxz", 2, 6},
         LetterLines{"tall_lowercase", "bdfhiklt", 0, 6}, LetterLines{"descenders", "gpqy", 2, 7},
         LetterLines{"dotted_descender", "j", 0, 7}),
+    CaseName());
+
+// ---- Pieces that join -------------------------------------------------------------------------
+
+// A box piece's lines leave the cell through the middle of the edges they go to (column 3 at the
+// top and bottom, row 3 at the sides) and touch no other edge pixel, so that pieces side by side
+// or one above the other join into one line.
+struct BoxPiece {
+  const char* name;
+  unsigned code;
+  bool up, down, left, right;
+};
+
+constexpr unsigned BOX_LINE_ROW = 3;
+constexpr std::uint8_t BOX_LINE_COLUMN = 0x10, LEFT_EDGE = 0x80, RIGHT_EDGE = 0x01;
+
+// The rows whose pixel in the given column is lit, one bit a row (bit 0 the top row).
+unsigned rows_lit_in(unsigned code, std::uint8_t column) {
+  unsigned rows = 0;
+  for (unsigned row = 0; row < GLYPH_HEIGHT; ++row) {
+    if (glyph_row(code, row) & column) rows |= 1u << row;
+  }
+  return rows;
+}
+
+void PrintTo(const BoxPiece& c, std::ostream* out) { *out << c.name; }
+
+class FontBoxPieces : public ::testing::TestWithParam<BoxPiece> {};
+
+TEST_P(FontBoxPieces, ReachTheMiddleOfTheEdgesTheirLinesGoTo) {
+  const BoxPiece& piece = GetParam();
+  const unsigned line_row = 1u << BOX_LINE_ROW;
+  EXPECT_EQ(glyph_row(piece.code, 0), piece.up ? BOX_LINE_COLUMN : 0) << glyph_picture(piece.code);
+  EXPECT_EQ(glyph_row(piece.code, GLYPH_HEIGHT - 1), piece.down ? BOX_LINE_COLUMN : 0) << glyph_picture(piece.code);
+  EXPECT_EQ(rows_lit_in(piece.code, LEFT_EDGE), piece.left ? line_row : 0) << glyph_picture(piece.code);
+  EXPECT_EQ(rows_lit_in(piece.code, RIGHT_EDGE), piece.right ? line_row : 0) << glyph_picture(piece.code);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pieces, FontBoxPieces,
+    ::testing::Values(BoxPiece{"up_left_right", 0x11, true, false, true, true},
+        BoxPiece{"down_left_right", 0x12, false, true, true, true},
+        BoxPiece{"up_down_left", 0x13, true, true, true, false},
+        BoxPiece{"up_down_right", 0x14, true, true, false, true}, BoxPiece{"cross", 0x15, true, true, true, true},
+        BoxPiece{"vertical", 0x16, true, true, false, false}, BoxPiece{"horizontal", 0x17, false, false, true, true},
+        BoxPiece{"down_right", 0x18, false, true, false, true}, BoxPiece{"down_left", 0x19, false, true, true, false},
+        BoxPiece{"up_right", 0x1A, true, false, false, true}, BoxPiece{"up_left", 0x1B, true, false, true, false}),
     CaseName());
 
 }  // namespace
