@@ -82,8 +82,10 @@ TEST_P(FontTextGlyphs, HavePixelsWithinTheTextCell) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Ranges, FontTextGlyphs, ::testing::Values(TextGlyphRange{"printable_ASCII", 0x21, 0x7E}), CaseName());
+INSTANTIATE_TEST_SUITE_P(Ranges, FontTextGlyphs,
+    ::testing::Values(
+        TextGlyphRange{"printable_ASCII", 0x21, 0x7E}, TextGlyphRange{"international_letters_and_signs", 0x80, 0xBF}),
+    CaseName());
 
 // ---- The lines letters stand on ---------------------------------------------------------------
 
