@@ -1,5 +1,5 @@
 // The font of the emulated BIOS: what text mode shows of each glyph, the lines letters stand on,
-// and the box pieces that must join their neighbours.
+// and the box pieces and blocks that must join their neighbours.
 #include "font.h"
 
 #include <gtest/gtest.h>
@@ -83,8 +83,10 @@ TEST_P(FontTextGlyphs, HavePixelsWithinTheTextCell) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Ranges, FontTextGlyphs,
-    ::testing::Values(
-        TextGlyphRange{"printable_ASCII", 0x21, 0x7E}, TextGlyphRange{"international_letters_and_signs", 0x80, 0xBF}),
+    ::testing::Values(TextGlyphRange{"printable_ASCII", 0x21, 0x7E},
+        TextGlyphRange{"international_letters_and_signs", 0x80, 0xBF},
+        TextGlyphRange{"Delta_double_dagger_omega", 0xD8, 0xDA},
+        TextGlyphRange{"Greek_letters_and_signs_of_mathematics", 0xE0, 0xFE}),
     CaseName());
 
 // ---- The lines letters stand on ---------------------------------------------------------------
@@ -172,6 +174,49 @@ INSTANTIATE_TEST_SUITE_P(Pieces, FontBoxPieces,
         BoxPiece{"vertical", 0x16, true, true, false, false}, BoxPiece{"horizontal", 0x17, false, false, true, true},
         BoxPiece{"down_right", 0x18, false, true, false, true}, BoxPiece{"down_left", 0x19, false, true, true, false},
         BoxPiece{"up_right", 0x1A, true, false, false, true}, BoxPiece{"up_left", 0x1B, true, false, true, false}),
+    CaseName());
+
+// Two blocks that share no pixel and together make a third: halves, quarters and three quarters
+// that fill the cell, quadrants that make the diagonal pairs, triangles that make the hourglass
+// and the bow tie. A block one row or column off leaves a gap or an overlap.
+struct BlockPair {
+  const char* name;
+  unsigned first, second, whole;
+};
+
+constexpr unsigned FULL_BLOCK = 0xDB;
+constexpr std::uint8_t FULL_ROW = 0xFF;
+
+TEST(Font, FullBlockFillsTheCell) {
+  for (unsigned row = 0; row < GLYPH_HEIGHT; ++row) EXPECT_EQ(glyph_row(FULL_BLOCK, row), FULL_ROW);
+}
+
+void PrintTo(const BlockPair& c, std::ostream* out) { *out << c.name; }
+
+class FontBlockPairs : public ::testing::TestWithParam<BlockPair> {};
+
+TEST_P(FontBlockPairs, MakeTheWholeWithoutOverlap) {
+  const BlockPair& pair = GetParam();
+  for (unsigned row = 0; row < GLYPH_HEIGHT; ++row) {
+    std::uint8_t first = glyph_row(pair.first, row), second = glyph_row(pair.second, row);
+    EXPECT_EQ(first & second, 0) << "row " << row << " of " << glyph_picture(pair.first) << glyph_picture(pair.second);
+    EXPECT_EQ(first | second, glyph_row(pair.whole, row))
+        << "row " << row << " of " << glyph_picture(pair.first) << glyph_picture(pair.second);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Pairs, FontBlockPairs,
+    ::testing::Values(BlockPair{"upper_and_lower_halves", 0xDF, 0xDC, FULL_BLOCK},
+        BlockPair{"left_and_right_halves", 0xDD, 0xDE, FULL_BLOCK},
+        BlockPair{"lower_quarter_and_upper_three_quarters", 0xC0, 0xC5, FULL_BLOCK},
+        BlockPair{"upper_quarter_and_lower_three_quarters", 0xC3, 0xC2, FULL_BLOCK},
+        BlockPair{"left_quarter_and_right_three_quarters", 0xC6, 0xCA, FULL_BLOCK},
+        BlockPair{"right_quarter_and_left_three_quarters", 0xC9, 0xC8, FULL_BLOCK},
+        BlockPair{"falling_diagonal_quadrants", 0xD3, 0xD4, 0xC1},
+        BlockPair{"rising_diagonal_quadrants", 0xD5, 0xD6, 0xC7},
+        BlockPair{"diagonal_quadrant_pairs", 0xC1, 0xC7, FULL_BLOCK},
+        BlockPair{"upper_and_lower_triangles", 0xCD, 0xCE, 0xD1},
+        BlockPair{"left_and_right_triangles", 0xCF, 0xD0, 0xD2}),
     CaseName());
 
 }  // namespace
