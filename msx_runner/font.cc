@@ -15,8 +15,8 @@ struct Glyph {
 // clang-format off
 constexpr Glyph GLYPHS[] = {
     // The graphic characters, which a program prints after the graphic header 01H: symbols drawn
-    // in the text cell, and the lines of boxes through the middle of the whole cell (column 3, row 3),
-    // so that they join.
+    // in the text cell, their inverse forms over the whole cell, and the lines of boxes through the
+    // middle of the whole cell (column 3, row 3), so that they join.
     {0x01, {  // smiling face
         "........",
         ".#.#....",
