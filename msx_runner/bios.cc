@@ -120,7 +120,10 @@ Outcome clear_sprites(Run& run) {
 }
 
 Outcome clear_screen(Run& run) {
-  if (flag(run.machine, FLAG_ZERO)) clear_screen(run.machine);
+  if (flag(run.machine, FLAG_ZERO)) {
+    clear_screen(run.machine);
+    enable_interrupts(run.machine);
+  }
   return run.served();
 }
 
@@ -141,10 +144,12 @@ Outcome get_key(Run& run) {
   return run.served();
 }
 
+// CHSNS: A and the flags as the BIOS leaves them.
 Outcome key_waiting(Run& run) {
+  constexpr std::uint16_t NO_KEY = 0x0044, KEY = 0xFFB3;
   int key = run.peek_key();
   if (key == KEY_STOPPED) return run.stop(Ending::STOPPED, 0x009C);
-  set_flags(run.machine, FLAG_ZERO, key < 0);
+  set_reg(run.machine, regAF, key < 0 ? NO_KEY : KEY);
   return run.served();
 }
 
@@ -229,15 +234,18 @@ Outcome call_far(Run& run) {
 
 // ---- The table ----
 
+enum Interrupts : bool { INTERRUPTS_KEPT, INTERRUPTS_ON };
+
 struct BiosEntry {
   std::uint16_t address;
   const char* name;
   Outcome (*serve)(Run& run);  // nullptr: named, not served
+  Interrupts interrupts;       // the Z80's interrupts once it has served
 };
 
 constexpr BiosEntry BIOS_ENTRIES[] = {
-#define SERVED(address, name, routine, text) {address, #name, routine},
-#define NAMED(address, name) {address, #name, nullptr},
+#define SERVED(address, name, routine, interrupts, text) {address, #name, routine, interrupts},
+#define NAMED(address, name) {address, #name, nullptr, INTERRUPTS_KEPT},
 #include "bios_entries.def"
 #undef SERVED
 #undef NAMED
@@ -260,8 +268,38 @@ constexpr std::uint16_t CPM_AFTER_KEYI = 0xFFFC, CPM_AFTER_TIMI = 0xFFFD;
 std::uint16_t after_keyi(MachineKind kind) { return kind == MachineKind::CPM ? CPM_AFTER_KEYI : MSX_AFTER_KEYI; }
 std::uint16_t after_timi(MachineKind kind) { return kind == MachineKind::CPM ? CPM_AFTER_TIMI : MSX_AFTER_TIMI; }
 
-// The registers the routine keeps on the stack, in the order they are pushed.
-constexpr Z80_REG_T KEPT_REGISTERS[] = {regHL, regDE, regBC, regAF, regHL_, regDE_, regBC_, regAF_, regIY, regIX};
+// The registers the routine keeps on the stack, as the BIOS pushes them: the main set, then,
+// after EXX and EX AF,AF', the other, then IY and IX. The hooks find the other set in BC, DE, HL
+// and AF.
+constexpr Z80_REG_T MAIN_SET[] = {regHL, regDE, regBC, regAF};
+constexpr Z80_REG_T OTHER_SET[] = {regHL_, regDE_, regBC_, regAF_};
+constexpr Z80_REG_T INDEX_REGISTERS[] = {regIY, regIX};
+
+void exchange_sets(Machine& machine) {
+  for (std::size_t i = 0; i < std::size(MAIN_SET); ++i) {
+    std::uint16_t main = reg(machine, MAIN_SET[i]);
+    set_reg(machine, MAIN_SET[i], reg(machine, OTHER_SET[i]));
+    set_reg(machine, OTHER_SET[i], main);
+  }
+}
+
+void keep_registers(Machine& machine) {
+  for (Z80_REG_T which : MAIN_SET) push(machine, reg(machine, which));
+  exchange_sets(machine);
+  for (Z80_REG_T which : MAIN_SET) push(machine, reg(machine, which));
+  for (Z80_REG_T which : INDEX_REGISTERS) push(machine, reg(machine, which));
+}
+
+void restore_registers(Machine& machine) {
+  for (auto which = std::rbegin(INDEX_REGISTERS); which != std::rend(INDEX_REGISTERS); ++which) {
+    set_reg(machine, *which, pop(machine));
+  }
+  for (auto which = std::rbegin(MAIN_SET); which != std::rend(MAIN_SET); ++which)
+    set_reg(machine, *which, pop(machine));
+  exchange_sets(machine);
+  for (auto which = std::rbegin(MAIN_SET); which != std::rend(MAIN_SET); ++which)
+    set_reg(machine, *which, pop(machine));
+}
 
 bool hook_set(const Machine& machine, std::uint16_t hook) { return machine.memory[hook] != Z80_RET; }
 
@@ -276,23 +314,35 @@ void count_frame(Machine& machine) {
   set_system_word(machine, JIFFY, static_cast<std::uint16_t>(word_at(machine, JIFFY) + 1));
 }
 
+// The status read into STATFL; whether it tells of a frame.
+bool read_status(Machine& machine) {
+  machine.memory[STATFL] = video_read_status(machine.video);
+  return (machine.memory[STATFL] & STATUS_FRAME) != 0;
+}
+
 // The end of the routine: the registers back, interrupts on, the return to what was interrupted.
 Outcome finish_interrupt(Run& run) {
-  Machine& machine = run.machine;
-  if ((machine.memory[STATFL] & STATUS_FRAME) != 0) count_frame(machine);
-  for (auto which = std::end(KEPT_REGISTERS); which != std::begin(KEPT_REGISTERS);)
-    set_reg(machine, *--which, pop(machine));
-  enable_interrupts(machine);
+  restore_registers(run.machine);
+  enable_interrupts(run.machine);
   return run.served();
 }
 
-// After H.KEYI: for a frame, H.TIMI with the status in A.
+// After H.KEYI: the status read; for a frame, H.TIMI with the status in A, then the frame
+// counted.
 Outcome go_on_after_keyi(Run& run) {
   Machine& machine = run.machine;
-  std::uint8_t status = machine.memory[STATFL];
-  if ((status & STATUS_FRAME) == 0 || !hook_set(machine, H_TIMI)) return finish_interrupt(run);
-  set_a(machine, status);
+  if (!read_status(machine)) return finish_interrupt(run);
+  if (!hook_set(machine, H_TIMI)) {
+    count_frame(machine);
+    return finish_interrupt(run);
+  }
+  set_a(machine, machine.memory[STATFL]);
   return call_hook(run, H_TIMI, after_timi(machine.kind));
+}
+
+Outcome go_on_after_timi(Run& run) {
+  count_frame(run.machine);
+  return finish_interrupt(run);
 }
 
 }  // namespace
@@ -306,7 +356,9 @@ Outcome serve_bios(Run& run, std::uint16_t address) {
   const BiosEntry* entry = bios_entry(address);
   if (entry == nullptr) return run.stop(Ending::UNSERVED_BIOS, address, 0, "");
   if (entry->serve == nullptr) return run.stop(Ending::UNSERVED_BIOS, address, 0, entry->name);
-  return entry->serve(run);
+  Outcome outcome = entry->serve(run);
+  if (outcome == Outcome::SERVED && entry->interrupts == INTERRUPTS_ON) enable_interrupts(run.machine);
+  return outcome;
 }
 
 const char* bios_entry_name(std::uint16_t address) {
@@ -316,16 +368,13 @@ const char* bios_entry_name(std::uint16_t address) {
 
 Outcome serve_interrupt(Run& run) {
   Machine& machine = run.machine;
-  std::uint8_t status = video_read_status(machine.video);
-  machine.memory[STATFL] = status;
-  bool frame = (status & STATUS_FRAME) != 0;
-  if (!hook_set(machine, H_KEYI) && !(frame && hook_set(machine, H_TIMI))) {
+  if (!hook_set(machine, H_KEYI) && !hook_set(machine, H_TIMI)) {
     // No hook to call: nothing touches a register, and none needs keeping.
-    if (frame) count_frame(machine);
+    if (read_status(machine)) count_frame(machine);
     enable_interrupts(machine);
     return run.served();
   }
-  for (Z80_REG_T which : KEPT_REGISTERS) push(machine, reg(machine, which));
+  keep_registers(machine);
   if (hook_set(machine, H_KEYI)) return call_hook(run, H_KEYI, after_keyi(machine.kind));
   return go_on_after_keyi(run);
 }
@@ -335,7 +384,7 @@ bool is_interrupt_return_point(MachineKind kind, std::uint16_t address) {
 }
 
 Outcome resume_interrupt(Run& run, std::uint16_t address) {
-  return address == after_keyi(run.machine.kind) ? go_on_after_keyi(run) : finish_interrupt(run);
+  return address == after_keyi(run.machine.kind) ? go_on_after_keyi(run) : go_on_after_timi(run);
 }
 
 }  // namespace toolset::msxrun

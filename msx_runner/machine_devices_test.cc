@@ -76,14 +76,17 @@ TEST(Z80Frames, TheFramesAskedForEndTheRunAsPlanned) {
 }
 
 TEST(Z80Frames, AFrameIs262LinesOr313OnTheFiftyHertzMachine) {
-  // inc hl / jr -3: 18 T-states a round; the first frame ends after as many rounds as it holds.
+  // inc hl / jr -3: 6 and 12 T-states, each with the MSX's wait on the opcode fetch; the first
+  // frame ends after the instruction that reaches its length.
   std::string loop = bload(0xC000, 0xC000, bytes({0x23, 0x18, 0xFD}));
-  for (unsigned frame_length : {FRAME_60_HZ, FRAME_50_HZ}) {
+  for (unsigned lines : {262u, 313u}) {
+    unsigned steps = 0;
+    for (unsigned t_states = 0; t_states < lines * 228; ++steps) t_states += steps % 2 == 0 ? 6 + 1 : 12 + 1;
     RunConditions conditions;
     conditions.frame_limit = 1;
-    conditions.frame_length = frame_length;
+    conditions.frame_length = lines == 262 ? FRAME_60_HZ : FRAME_50_HZ;
     RecordedRun run = run_file(MachineKind::BASIC, loop, conditions);
-    EXPECT_EQ(run.end.steps, (frame_length + 17) / 18 * 2) << frame_length;
+    EXPECT_EQ(run.end.steps, steps) << lines << " lines";
   }
 }
 

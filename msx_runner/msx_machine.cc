@@ -30,6 +30,7 @@ constexpr std::uint8_t BLOAD_ID = 0xFE;
 constexpr std::uint8_t CARTRIDGE_SLOT = 1, RAM_SLOT = 3, BIOS_SLOT = 0;
 constexpr std::uint8_t VIDEO_PORT = 0x98;
 constexpr std::uint16_t INTERRUPT_ROUTINE = 0x0038;
+constexpr unsigned M1_WAIT = 1;
 
 // CP/M: the system lies from the BDOS entry up.
 constexpr std::uint16_t WARM_BOOT = 0x0000;
@@ -261,9 +262,10 @@ struct Loop {
   unsigned long long next_poll;
   unsigned long long traced;
 
-  // Runs the instruction at PC, a step.
+  // Runs the instruction at PC, or a prefix byte of it, a step: its T-states and the wait state
+  // that the MSX adds to every opcode fetch.
   void step() {
-    t_states += static_cast<unsigned>(z80ex_step(run.machine.cpu));
+    t_states += static_cast<unsigned>(z80ex_step(run.machine.cpu)) + M1_WAIT;
     ++run.end.steps;
   }
 

@@ -17,7 +17,8 @@
 //        FFH); the BIOS sits below 4000H; RAM everywhere else. The BIOS calls INIT with the
 //        machine as at start-up.
 //
-// Frames come every 59 736 T-states (71 364 on the 50 Hz machine); the chip's frame interrupt
+// Frames come every 59 736 T-states (71 364 on the 50 Hz machine), each opcode fetch taking one
+// T-state more than the Z80's own, the wait that the MSX adds to it; the chip's frame interrupt
 // reaches the Z80 where both allow it, and the BIOS's interrupt routine is served as the
 // machine's. The served BIOS entries and BDOS functions are the tables of bios_entries.def and
 // bdos_functions.def. The engine decides; it prints nothing: the program's bytes, its keys and

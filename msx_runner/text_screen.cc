@@ -68,8 +68,6 @@ void set_table_registers(Machine& machine, std::uint16_t mode_tables, bool graph
   write_video_register(machine, 6, static_cast<std::uint8_t>(table(machine, mode_tables, TABLE_SPRITE_PATTERNS) >> 11));
 }
 
-void home_cursor(Machine& machine) { machine.memory[CSRX] = machine.memory[CSRY] = 1; }
-
 void set_text_1(Machine& machine) {
   set_mode_registers(machine, 0, R1_TEXT);
   write_video_register(machine, 2, static_cast<std::uint8_t>(table(machine, TXTNAM, TABLE_NAME) >> 10));
@@ -145,200 +143,203 @@ void set_up_screen(Machine& machine, ScreenNumber mode) {
 
 bool is_text_mode(const Machine& machine) { return machine.memory[SCRMOD] <= SCREEN_1; }
 
-// The text screen's geometry: the name table, its columns, and the window of LINLEN columns that
-// the cursor moves in, centred in them.
+// The text screen as CHPUT sees it: the name table and its columns, LINLEN columns of it from a
+// margin that centres them, CRTCNT rows, and the cursor, CSRX and CSRY, bytes that CHPUT moves
+// as the BIOS does, wrapping at 256 and never checked: a cursor outside the window writes
+// outside it, within video memory.
 struct TextWindow {
+  Machine& machine;
   std::uint16_t names;
   unsigned columns;
-  unsigned width;
-  unsigned rows;
+  std::uint8_t width;
+  std::uint8_t rows;
   unsigned margin;
+
+  std::uint8_t& x() { return machine.memory[CSRX]; }
+  std::uint8_t& y() { return machine.memory[CSRY]; }
+  void home() { x() = y() = 1; }
+
+  std::uint16_t cell_address(std::uint8_t column, std::uint8_t row) const {
+    unsigned offset = static_cast<std::uint8_t>(row - 1) * columns + margin + column - 1;
+    return static_cast<std::uint16_t>((names + offset) & (VRAM_SIZE - 1));
+  }
+  void put(std::uint8_t column, std::uint8_t row, std::uint8_t character) {
+    video_set_write_address(machine.video, cell_address(column, row));
+    video_write_data(machine.video, character);
+  }
+  std::uint8_t at(std::uint8_t column, std::uint8_t row) const { return machine.video.vram[cell_address(column, row)]; }
+
+  // Blanks the row from the column to LINLEN.
+  void blank(std::uint8_t row, std::uint8_t from) {
+    for (unsigned column = from; column <= width; ++column) put(static_cast<std::uint8_t>(column), row, BLANK);
+  }
+  // Moves each row from `row` + 1 up by one, the last row blanked.
+  void delete_row(std::uint8_t row) {
+    for (unsigned line = row; line < rows; ++line)
+      copy_row(static_cast<std::uint8_t>(line + 1), static_cast<std::uint8_t>(line));
+    blank(rows, 1);
+  }
+  // Moves each row from `row` down by one, the last row lost, the row blanked.
+  void insert_row(std::uint8_t row) {
+    for (unsigned line = rows; line > row; --line)
+      copy_row(static_cast<std::uint8_t>(line - 1), static_cast<std::uint8_t>(line));
+    blank(row, 1);
+  }
+  void copy_row(std::uint8_t from, std::uint8_t to) {
+    for (unsigned column = 1; column <= width; ++column) {
+      put(static_cast<std::uint8_t>(column), to, at(static_cast<std::uint8_t>(column), from));
+    }
+  }
+  // Clears whole rows of the name table, the margins too.
+  void clear() { fill(machine, names, columns * ROWS, BLANK); }
+
+  // The cursor a row down; at the last row or below, the screen scrolls instead.
+  void line_feed() {
+    if (y() < rows) {
+      ++y();
+    } else {
+      delete_row(1);
+    }
+  }
+  // A character at the cursor, which moves on, to the next row at once after the last column.
+  void show(std::uint8_t character) {
+    put(x(), y(), character);
+    if (++x() > width) {
+      x() = 1;
+      line_feed();
+    }
+  }
+  void back() {
+    if (x() != 1) {
+      --x();
+    } else if (y() != 1) {
+      --y();
+      x() = width;
+    }
+  }
+  void tab() {
+    do {
+      show(BLANK);
+    } while ((x() - 1) % 8 != 0);
+  }
+  void right() {
+    if (x() < width) {
+      ++x();
+    } else if (y() < rows) {
+      ++y();
+      x() = 1;
+    }
+  }
+  void up() {
+    if (y() != 1) --y();
+  }
+  void down() {
+    if (y() < rows) ++y();
+  }
+  void clear_and_home() {
+    clear();
+    home();
+  }
 };
 
-TextWindow text_window(const Machine& machine) {
+TextWindow text_window(Machine& machine) {
   bool text_1 = machine.memory[SCRMOD] == SCREEN_0;
   unsigned columns = text_1 ? 40 : 32;
-  unsigned width = machine.memory[LINLEN];
-  if (width < 1) width = 1;
-  if (width > columns) width = columns;
-  unsigned rows = machine.memory[CRTCNT];
-  if (rows < 1 || rows > ROWS) rows = ROWS;
-  return {table(machine, text_1 ? TXTNAM : T32NAM, TABLE_NAME), columns, width, rows, (columns - width + 1) / 2};
+  std::uint8_t width = machine.memory[LINLEN];
+  unsigned margin = width <= columns ? (columns + 1 - width) / 2 : 0;
+  return {
+      machine, table(machine, text_1 ? TXTNAM : T32NAM, TABLE_NAME), columns, width, machine.memory[CRTCNT], margin};
 }
 
-std::uint16_t cell_address(const TextWindow& window, unsigned x, unsigned y) {
-  return static_cast<std::uint16_t>(window.names + (y - 1) * window.columns + window.margin + (x - 1));
-}
+constexpr std::uint8_t ESCAPE = 0x1B, GRAPHIC_HEADER = 0x01, DELETE = 0x7F;
 
-void put_cell(Machine& machine, const TextWindow& window, unsigned x, unsigned y, std::uint8_t character) {
-  video_set_write_address(machine.video, cell_address(window, x, y));
-  video_write_data(machine.video, character);
-}
-
-std::uint8_t cell(const Machine& machine, const TextWindow& window, unsigned x, unsigned y) {
-  return machine.video.vram[cell_address(window, x, y) & (VRAM_SIZE - 1)];
-}
-
-// The cursor, kept within the window.
-struct Cursor {
-  unsigned x;
-  unsigned y;
-};
-
-Cursor cursor(const Machine& machine, const TextWindow& window) {
-  unsigned x = machine.memory[CSRX], y = machine.memory[CSRY];
-  if (x < 1) x = 1;
-  if (x > window.width) x = window.width;
-  if (y < 1) y = 1;
-  if (y > window.rows) y = window.rows;
-  return {x, y};
-}
-
-void set_cursor(Machine& machine, Cursor at) {
-  machine.memory[CSRX] = static_cast<std::uint8_t>(at.x);
-  machine.memory[CSRY] = static_cast<std::uint8_t>(at.y);
-}
-
-void clear_line(Machine& machine, const TextWindow& window, unsigned y, unsigned from_x) {
-  for (unsigned x = from_x; x <= window.width; ++x) put_cell(machine, window, x, y, BLANK);
-}
-
-// Moves the rows from the one below `first` up by one, the last row cleared.
-void scroll_up(Machine& machine, const TextWindow& window, unsigned first) {
-  for (unsigned y = first; y < window.rows; ++y) {
-    for (unsigned x = 1; x <= window.width; ++x) put_cell(machine, window, x, y, cell(machine, window, x, y + 1));
-  }
-  clear_line(machine, window, window.rows, 1);
-}
-
-// Moves the rows from `first` down by one, the row `first` cleared.
-void scroll_down(Machine& machine, const TextWindow& window, unsigned first) {
-  for (unsigned y = window.rows; y > first; --y) {
-    for (unsigned x = 1; x <= window.width; ++x) put_cell(machine, window, x, y, cell(machine, window, x, y - 1));
-  }
-  clear_line(machine, window, first, 1);
-}
-
-void line_feed(Machine& machine, const TextWindow& window, Cursor& at) {
-  if (at.y < window.rows) {
-    ++at.y;
-  } else {
-    scroll_up(machine, window, 1);
-  }
-}
-
-void clear_text(Machine& machine, const TextWindow& window) {
-  for (unsigned y = 1; y <= window.rows; ++y) clear_line(machine, window, y, 1);
-}
-
-// A character shown at the cursor, which moves on, to the next line after the last column.
-void show(Machine& machine, const TextWindow& window, Cursor& at, std::uint8_t character) {
-  put_cell(machine, window, at.x, at.y, character);
-  if (++at.x > window.width) {
-    at.x = 1;
-    line_feed(machine, window, at);
-  }
-}
-
-void control(Machine& machine, const TextWindow& window, Cursor& at, std::uint8_t code) {
+void control(TextWindow& screen, std::uint8_t code) {
   switch (code) {
-    case 0x08:  // back
-      if (at.x > 1) {
-        --at.x;
-      } else if (at.y > 1) {
-        at.x = window.width;
-        --at.y;
-      }
-      break;
-    case 0x09:  // to the next column after a multiple of eight
-      do {
-        show(machine, window, at, BLANK);
-      } while ((at.x - 1) % 8 != 0);
-      break;
-    case 0x0A: line_feed(machine, window, at); break;
-    case 0x0B: at = {1, 1}; break;
-    case 0x0C:
-      clear_text(machine, window);
-      at = {1, 1};
-      break;
-    case 0x0D: at.x = 1; break;
-    case 0x1C:
-      if (at.x < window.width) {
-        ++at.x;
-      } else if (at.y < window.rows) {
-        at.x = 1;
-        ++at.y;
-      }
-      break;
-    case 0x1D: control(machine, window, at, 0x08); break;
-    case 0x1E:
-      if (at.y > 1) --at.y;
-      break;
-    case 0x1F:
-      if (at.y < window.rows) ++at.y;
-      break;
-    default: break;
+    case 0x08:
+    case 0x1D: screen.back(); break;
+    case 0x09: screen.tab(); break;
+    case 0x0A: screen.line_feed(); break;
+    case 0x0B: screen.home(); break;
+    case 0x0C: screen.clear_and_home(); break;
+    case 0x0D: screen.x() = 1; break;
+    case 0x1C: screen.right(); break;
+    case 0x1E: screen.up(); break;
+    case 0x1F: screen.down(); break;
+    default: break;  // the bell, and codes that do nothing
   }
 }
 
 // The letter after ESC; returns what the bytes after it are.
-Expecting escape(Machine& machine, const TextWindow& window, Cursor& at, std::uint8_t letter) {
+Expecting escape(TextWindow& screen, std::uint8_t letter) {
   switch (letter) {
-    case 'A': control(machine, window, at, 0x1E); break;
-    case 'B': control(machine, window, at, 0x1F); break;
-    case 'C': control(machine, window, at, 0x1C); break;
-    case 'D': control(machine, window, at, 0x1D); break;
-    case 'E':
-    case 'j': control(machine, window, at, 0x0C); break;
-    case 'H': at = {1, 1}; break;
-    case 'J':
-      clear_line(machine, window, at.y, at.x);
-      for (unsigned y = at.y + 1; y <= window.rows; ++y) clear_line(machine, window, y, 1);
+    case 'A': screen.up(); break;
+    case 'B': screen.down(); break;
+    case 'C':
+      if (screen.x() < screen.width) ++screen.x();
       break;
-    case 'K': clear_line(machine, window, at.y, at.x); break;
+    case 'D':
+      if (screen.x() > 1) --screen.x();
+      break;
+    case 'E':
+    case 'j': screen.clear_and_home(); break;
+    case 'H': screen.home(); break;
+    case 'J':
+      screen.blank(screen.y(), screen.x());
+      for (unsigned row = screen.y() + 1u; row <= screen.rows; ++row) screen.blank(static_cast<std::uint8_t>(row), 1);
+      break;
+    case 'K': screen.blank(screen.y(), screen.x()); break;
+    case 'l':
+      screen.blank(screen.y(), 1);
+      screen.x() = 1;
+      break;
     case 'L':
-      scroll_down(machine, window, at.y);
-      at.x = 1;
+      screen.insert_row(screen.y());
+      screen.x() = 1;
       break;
     case 'M':
-      scroll_up(machine, window, at.y);
-      at.x = 1;
+      screen.delete_row(screen.y());
+      screen.x() = 1;
       break;
     case 'Y': return Expecting::ESCAPE_Y_ROW;
     case 'x':
     case 'y': return Expecting::ESCAPE_ARGUMENT;
-    default: break;
+    default: break;  // any other letter is taken and does nothing
   }
   return Expecting::CHARACTER;
 }
 
-// ESC Y: the row and the column, each 20H more than its number from 0.
-void locate(const TextWindow& window, Cursor& at, std::uint8_t row, std::uint8_t column) {
-  unsigned y = row >= 0x20 ? row - 0x20u + 1 : 1;
-  unsigned x = column >= 0x20 ? column - 0x20u + 1 : 1;
-  at = {x > window.width ? window.width : x, y > window.rows ? window.rows : y};
+// A byte that is no part of a sequence: a character, a control code or the start of a
+// sequence; after the graphic header, itself a header does nothing.
+Expecting character(TextWindow& screen, std::uint8_t byte, bool after_header) {
+  if (byte == ESCAPE) return Expecting::ESCAPE_LETTER;
+  if (byte == GRAPHIC_HEADER) return after_header ? Expecting::CHARACTER : Expecting::GRAPHIC;
+  if (byte == DELETE) {
+    if (screen.x() != 1) screen.put(screen.x(), screen.y(), BLANK);
+  } else if (byte < 0x20) {
+    control(screen, byte);
+  } else {
+    screen.show(byte);
+  }
+  return Expecting::CHARACTER;
 }
 
 // Takes the byte on the screen; returns what the next byte is.
-Expecting take(Machine& machine, const TextWindow& window, Cursor& at, std::uint8_t byte) {
-  switch (machine.screen.expecting) {
-    case Expecting::ESCAPE_LETTER: return escape(machine, window, at, byte);
-    case Expecting::ESCAPE_Y_ROW: machine.screen.row = byte; return Expecting::ESCAPE_Y_COLUMN;
-    case Expecting::ESCAPE_Y_COLUMN: locate(window, at, machine.screen.row, byte); return Expecting::CHARACTER;
+Expecting take(TextWindow& screen, TextScreen& state, std::uint8_t byte) {
+  switch (state.expecting) {
+    case Expecting::ESCAPE_LETTER: return escape(screen, byte);
+    case Expecting::ESCAPE_Y_ROW: state.row = byte; return Expecting::ESCAPE_Y_COLUMN;
+    case Expecting::ESCAPE_Y_COLUMN:  // the row and the column, each 1FH more than its number
+      screen.y() = static_cast<std::uint8_t>(state.row - 0x1F);
+      screen.x() = static_cast<std::uint8_t>(byte - 0x1F);
+      return Expecting::CHARACTER;
     case Expecting::ESCAPE_ARGUMENT: return Expecting::CHARACTER;
     case Expecting::GRAPHIC:
-      show(machine, window, at, static_cast<std::uint8_t>(byte & 0x1F));
+      if (byte < 0x40 || byte > 0x5F) return character(screen, byte, true);
+      screen.show(static_cast<std::uint8_t>(byte - 0x40));
       return Expecting::CHARACTER;
     case Expecting::CHARACTER: break;
   }
-  if (byte == 0x1B) return Expecting::ESCAPE_LETTER;
-  if (byte == 0x01) return Expecting::GRAPHIC;
-  if (byte < 0x20) {
-    control(machine, window, at, byte);
-  } else {
-    show(machine, window, at, byte);
-  }
-  return Expecting::CHARACTER;
+  return character(screen, byte, false);
 }
 
 // ---- The text of the screen ----
@@ -389,12 +390,7 @@ void set_screen_mode(Machine& machine, ScreenNumber mode) {
 void clear_screen(Machine& machine) {
   switch (machine.memory[SCRMOD]) {
     case SCREEN_0:
-    case SCREEN_1: {
-      TextWindow window = text_window(machine);
-      fill(machine, window.names, window.columns * ROWS, BLANK);
-      home_cursor(machine);
-      break;
-    }
+    case SCREEN_1: text_window(machine).clear_and_home(); break;
     case SCREEN_2:
       fill(machine, table(machine, GRPNAM, TABLE_PATTERNS), 0x1800, 0);
       fill(machine, table(machine, GRPNAM, TABLE_COLOUR), 0x1800, machine.memory[BAKCLR]);
@@ -421,17 +417,15 @@ void clear_sprite_table(Machine& machine) {
   hide_sprites(machine, table(machine, mode_tables, TABLE_SPRITE_ATTRIBUTES));
 }
 
-bool print_on_screen(Machine& machine, std::uint8_t character) {
+bool print_on_screen(Machine& machine, std::uint8_t byte) {
   Expecting expecting = machine.screen.expecting;
-  bool printed = character != 0x1B && (expecting == Expecting::CHARACTER || expecting == Expecting::GRAPHIC);
+  bool printed = byte != ESCAPE && (expecting == Expecting::CHARACTER || expecting == Expecting::GRAPHIC);
   if (!is_text_mode(machine)) {
     machine.screen.expecting = Expecting::CHARACTER;
     return true;
   }
-  TextWindow window = text_window(machine);
-  Cursor at = cursor(machine, window);
-  machine.screen.expecting = take(machine, window, at, character);
-  set_cursor(machine, at);
+  TextWindow screen = text_window(machine);
+  machine.screen.expecting = take(screen, machine.screen, byte);
   return printed;
 }
 

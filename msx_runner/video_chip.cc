@@ -48,6 +48,7 @@ void video_write_control(VideoChip& chip, std::uint8_t value) {
   std::uint16_t address = static_cast<std::uint16_t>((value & 0x3F) << 8 | chip.first_byte);
   if ((value & REGISTER_WRITE) != 0) {
     video_set_register(chip, value & 0x07u, chip.first_byte);
+    chip.address = address;  // the chip loads the address from the pair as well
   } else if ((value & WRITE_SET_UP) != 0) {
     video_set_write_address(chip, address);
   } else {

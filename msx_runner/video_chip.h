@@ -4,9 +4,10 @@
 // data (98H)     a read gives the byte fetched ahead and fetches the next; a write stores the
 //                byte (which becomes the byte read ahead); either moves the address on by one,
 //                within 14 bits.
-// control (99H)  writes come in pairs: the first byte is kept; the second, bit 7 set, writes the
-//                first into the register of its bits 0-2; bit 7 clear, sets the address to the
-//                first byte and its own bits 0-5, and for reading (bit 6 clear) fetches ahead.
+// control (99H)  writes come in pairs: the first byte is kept; the second sets the address to the
+//                first byte and its own bits 0-5 and, bit 7 set, writes the first byte into the
+//                register of its bits 0-2, or, bit 7 clear and bit 6 clear, fetches ahead for
+//                reading.
 //                A read gives the status and clears its frame flag, its fifth-sprite and
 //                collision bits and the half-written pair.
 //
