@@ -12,6 +12,7 @@
 #include <initializer_list>
 #include <string>
 
+#include "case_names.h"
 #include "picture_png.h"
 #include "sprites.h"
 
@@ -110,7 +111,7 @@ TEST_F(ChipPicture, TextOneShowsFortyColumnsOfSixPixelsInTheMiddle) {
 // register 3 place the tables, bits 0-1 of register 4 keep the bits of the third for the
 // patterns, and bits 0-6 of register 3 keep bits 6-12 of the colour address.
 struct MaskCase {
-  const char* what;
+  const char* name;
   std::uint8_t register_3, register_4;
   const char* second_third;  // the first 8 pixels of the second third's first line, name 00H
   const char* last_third;    // and of the last third's
@@ -131,9 +132,9 @@ TEST_P(GraphicTwo, TakesEachThirdsTablesUnderTheMasks) {
   put(0x2800, {0x89});
   put(0x3000, {0xAB});
   draw();
-  EXPECT_EQ(row(0, 0, 8), c.register_4 & 0x04 ? "44F444FF" : "22223333") << c.what;
-  EXPECT_EQ(row(0, 64, 8), c.second_third) << c.what;
-  EXPECT_EQ(row(0, 128, 8), c.last_third) << c.what;
+  EXPECT_EQ(row(0, 0, 8), c.register_4 & 0x04 ? "44F444FF" : "22223333") << c.name;
+  EXPECT_EQ(row(0, 64, 8), c.second_third) << c.name;
+  EXPECT_EQ(row(0, 128, 8), c.last_third) << c.name;
 }
 
 const MaskCase MASK_CASES[] = {
@@ -145,7 +146,7 @@ const MaskCase MASK_CASES[] = {
     // The tables swapped: the colours read as patterns, the patterns as colours.
     {"the tables placed the other way", 0x7F, 0x07, "4FFF4FF4", "3C3C3C33"},
 };
-INSTANTIATE_TEST_SUITE_P(Masks, GraphicTwo, ::testing::ValuesIn(MASK_CASES));
+INSTANTIATE_TEST_SUITE_P(Masks, GraphicTwo, ::testing::ValuesIn(MASK_CASES), CaseName());
 
 // Multicolour: a name gives a block of 4 x 4 pixels on each side its colour, from the two bytes
 // of its pattern that the row of names, modulo four, picks.
@@ -305,7 +306,7 @@ TEST_F(ChipPicture, TextModeShowsNoSprites) {
 // ---- The status at the end of a frame ----
 
 struct StatusCase {
-  const char* what;
+  const char* name;
   std::uint8_t register_1;
   std::initializer_list<std::uint8_t> attributes;
   std::uint8_t status_before;
@@ -322,7 +323,7 @@ TEST_P(SpriteStatus, IsSetAtTheEndOfTheFrame) {
   set_registers({0x00, c.register_1});
   chip_.status = c.status_before;
   video_end_frame(chip_);
-  EXPECT_EQ(chip_.status, c.status) << c.what;
+  EXPECT_EQ(chip_.status, c.status) << c.name;
 }
 
 constexpr std::uint8_t ON = R1_SCREEN_ON;
@@ -354,7 +355,7 @@ const StatusCase STATUS_CASES[] = {
     {"text mode: the status left as it was", ON | R1_TEXT, {10, 0, 0, 1, 10, 4, 0, 1, 0xD0}, 0x05, 0x85},
     {"the screen off: the status left as it was", 0, {10, 0, 0, 1, 10, 4, 0, 1, 0xD0}, 0x05, 0x85},
 };
-INSTANTIATE_TEST_SUITE_P(Frames, SpriteStatus, ::testing::ValuesIn(STATUS_CASES));
+INSTANTIATE_TEST_SUITE_P(Frames, SpriteStatus, ::testing::ValuesIn(STATUS_CASES), CaseName());
 
 // ---- PNG ----
 
