@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "sprites.h"
+
 namespace toolset::msxrun {
 namespace {
 
@@ -68,7 +70,10 @@ void video_set_read_address(VideoChip& chip, std::uint16_t address) {
 
 void video_set_write_address(VideoChip& chip, std::uint16_t address) { chip.address = address & ADDRESS_MASK; }
 
-void video_end_frame(VideoChip& chip) { chip.status |= STATUS_FRAME; }
+void video_end_frame(VideoChip& chip) {
+  chip.status |= STATUS_FRAME;
+  check_sprites(chip);
+}
 
 ScreenMode video_mode(const VideoChip& chip) {
   bool m1 = (chip.registers[1] & R1_TEXT) != 0;

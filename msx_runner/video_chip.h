@@ -11,8 +11,9 @@
 //                A read gives the status and clears its frame flag, its fifth-sprite and
 //                collision bits and the half-written pair.
 //
-// At the end of each frame's active area the chip sets the frame flag; its interrupt line is on
-// while that flag and the interrupt enable (register 1 bit 5) are both set.
+// At the end of each frame's active area the chip sets the frame flag, and the fifth-sprite and
+// collision bits as the frame's sprites give them (sprites.h); its interrupt line is on while
+// the frame flag and the interrupt enable (register 1 bit 5) are both set.
 #pragma once
 
 #include <cstddef>
@@ -56,7 +57,7 @@ void video_set_register(VideoChip& chip, unsigned which, std::uint8_t value);
 void video_set_read_address(VideoChip& chip, std::uint16_t address);
 void video_set_write_address(VideoChip& chip, std::uint16_t address);
 
-// The end of a frame's active area: the frame flag set.
+// The end of a frame's active area: the frame flag set, and the sprites' bits.
 void video_end_frame(VideoChip& chip);
 
 // Whether the chip holds the Z80's interrupt line.
