@@ -39,13 +39,18 @@ std::string cartridge(std::size_t size, std::uint16_t init, const std::string& p
 }
 
 const std::string USAGE =
-    "usage: msxrun [-l STEPS] [-t COUNT] basic|cpm|rom FILE\n"
+    "usage: msxrun [OPTION]... basic|cpm|rom FILE\n"
     "  runs an MSX-BASIC BLOAD file (basic), a CP/M or MSX-DOS .COM file (cpm) or a cartridge\n"
-    "  image (rom) on an emulated Z80: what it prints goes to standard output, byte for byte,\n"
-    "  and the keys it reads come from standard input\n"
-    "  -l STEPS  ends the run after STEPS steps (default 10000000)\n"
-    "  -t COUNT  shows the addresses of the first COUNT instructions on standard error\n"
-    "  -h        shows this text\n";
+    "  image (rom) on an emulated MSX: what it prints goes to standard output, byte for byte,\n"
+    "  and the keys it reads come from standard input, a line feed as the Enter key\n"
+    "  -l STEPS   ends the run after STEPS steps (default 10000000)\n"
+    "  -f FRAMES  ends the run after FRAMES frames, as a planned end (status 0)\n"
+    "  -P         the 50 Hz machine: frames of 313 lines, not 262\n"
+    "  -s FILE    writes the text of the screen at the run's end to FILE (- standard output)\n"
+    "  -r         passes the keys as they come: a line feed stays a line feed\n"
+    "  -t COUNT   shows the addresses of the first COUNT instructions on standard error\n"
+    "  -h         shows this text; --version shows the version\n"
+    "  Options may also follow the kind and the file; -- ends them.\n";
 
 class Msxrun : public ::testing::Test {
  protected:
@@ -146,7 +151,7 @@ INSTANTIATE_TEST_SUITE_P(Msxrun, MsxrunMessages,
         MessageCase{"usage_without_arguments", {}, "", "", "", USAGE, 2},
         MessageCase{"unknown_option", {"-x", "basic", "FILE"}, "", "", "", "msxrun: unknown option '-x'\n" + USAGE, 2},
         MessageCase{"option_without_value", {"basic", "FILE", "-l"}, "", "", "",
-            "msxrun: a kind of file and one file name are needed\n" + USAGE, 2},
+            "msxrun: option -l needs a number after it\n" + USAGE, 2},
         MessageCase{"option_without_value_at_the_end", {"-l"}, "", "", "",
             "msxrun: option -l needs a number after it\n" + USAGE, 2},
         MessageCase{"bad_step_limit", {"-l", "0", "basic", "FILE"}, "", "", "",
@@ -159,8 +164,9 @@ INSTANTIATE_TEST_SUITE_P(Msxrun, MsxrunMessages,
             "msxrun: the kind of file is basic, cpm or rom, not 'msx'\n" + USAGE, 2},
         MessageCase{"wrong_arguments", {"basic"}, "", "", "",
             "msxrun: a kind of file and one file name are needed\n" + USAGE, 2},
-        MessageCase{"cannot_read", {"basic", "MISSING.BIN"}, "", "", "", "msxrun: cannot read MISSING.BIN\n", 2},
-        MessageCase{"cannot_read_a_folder", {"basic", "."}, "", "", "", "msxrun: cannot read .\n", 2},
+        MessageCase{"cannot_read", {"basic", "MISSING.BIN"}, "", "", "",
+            "msxrun: cannot read MISSING.BIN: No such file or directory\n", 2},
+        MessageCase{"cannot_read_a_folder", {"basic", "."}, "", "", "", "msxrun: cannot read .: Is a directory\n", 2},
         MessageCase{"bload_too_short", {"basic", "FILE"}, "", bload_header(0xC000, 0, 0xC000).substr(0, 6), "",
             "msxrun: FILE: not a BLOAD file: 6 bytes, shorter than its 7-byte header\n", 2},
         MessageCase{"bload_not_fe", {"basic", "FILE"}, "", "\xFD" + bload_of(0xC000, code({0xC9})).substr(1), "",
