@@ -100,57 +100,6 @@ Refusal read_kind(const char* kind, MachineKind& machine_kind) {
   return {};
 }
 
-// ---- The program's keys ----
-
-// Makes keys of the count of bytes just read: a line feed is the Enter key (CR), and one right
-// after a CR belongs to that Enter, as a file with CR LF line ends means; with -r each byte is a
-// key as it came. Returns the count of keys.
-std::size_t take_keys(Keys& keys, std::size_t count) {
-  if (keys.as_they_come) return count;
-  std::size_t taken = 0;
-  for (std::size_t read = 0; read < count; ++read) {
-    std::uint8_t byte = keys.bytes[read];
-    bool joins_enter = byte == LINE_FEED && keys.after_carriage_return;
-    keys.after_carriage_return = byte == CARRIAGE_RETURN;
-    if (!joins_enter) keys.bytes[taken++] = byte == LINE_FEED ? CARRIAGE_RETURN : byte;
-  }
-  return taken;
-}
-
-bool flush_output(Output& output);
-
-// The next key, once all read ahead is taken read from standard input; KEY_ENDED at its end,
-// KEY_STOPPED when a stop signal came. A look (wait false) at a terminal on which no key has
-// been typed finds none waiting, told as KEY_ENDED; elsewhere it waits to know. What the program
-// printed goes out before a wait, so that a prompt shows first.
-int next_key(Streams& streams, bool wait) {
-  Keys& keys = streams.keys;
-  while (keys.next == keys.end) {
-    if (keys.ended) return KEY_ENDED;
-    if (platform::system_stop_signal() != 0) return KEY_STOPPED;
-    if (!wait && keys.from_terminal && !platform::system_input_waiting()) return KEY_ENDED;
-    flush_output(streams.output);
-    long count = platform::system_read_input(keys.bytes, INPUT_BUFFER_SIZE);
-    if (count == platform::READ_STOPPED) return KEY_STOPPED;
-    if (count <= 0) {
-      keys.ended = true;
-      return KEY_ENDED;
-    }
-    keys.next = 0;
-    keys.end = take_keys(keys, static_cast<std::size_t>(count));
-  }
-  return keys.bytes[keys.next];
-}
-
-int get_key(void* context) {
-  Streams& streams = *static_cast<Streams*>(context);
-  int key = next_key(streams, true);
-  if (key >= 0) ++streams.keys.next;
-  return key;
-}
-
-int peek_key(void* context) { return next_key(*static_cast<Streams*>(context), false); }
-
 // ---- The program's bytes ----
 
 bool flush_output(Output& output) {
@@ -195,6 +144,55 @@ void show_address(void* context, std::uint16_t address) {
   flush_output(static_cast<Streams*>(context)->output);
   print(STANDARD_ERROR, trace_address, address);
 }
+
+// ---- The program's keys ----
+
+// Makes keys of the count of bytes just read: a line feed is the Enter key (CR), and one right
+// after a CR belongs to that Enter, as a file with CR LF line ends means; with -r each byte is a
+// key as it came. Returns the count of keys.
+std::size_t take_keys(Keys& keys, std::size_t count) {
+  if (keys.as_they_come) return count;
+  std::size_t taken = 0;
+  for (std::size_t read = 0; read < count; ++read) {
+    std::uint8_t byte = keys.bytes[read];
+    bool joins_enter = byte == LINE_FEED && keys.after_carriage_return;
+    keys.after_carriage_return = byte == CARRIAGE_RETURN;
+    if (!joins_enter) keys.bytes[taken++] = byte == LINE_FEED ? CARRIAGE_RETURN : byte;
+  }
+  return taken;
+}
+
+// The next key, once all read ahead is taken read from standard input; KEY_ENDED at its end,
+// KEY_STOPPED when a stop signal came. A look (wait false) at a terminal on which no key has
+// been typed finds none waiting, told as KEY_ENDED; elsewhere it waits to know. What the program
+// printed goes out before a wait, so that a prompt shows first.
+int next_key(Streams& streams, bool wait) {
+  Keys& keys = streams.keys;
+  while (keys.next == keys.end) {
+    if (keys.ended) return KEY_ENDED;
+    if (platform::system_stop_signal() != 0) return KEY_STOPPED;
+    if (!wait && keys.from_terminal && !platform::system_input_waiting()) return KEY_ENDED;
+    flush_output(streams.output);
+    long count = platform::system_read_input(keys.bytes, INPUT_BUFFER_SIZE);
+    if (count == platform::READ_STOPPED) return KEY_STOPPED;
+    if (count <= 0) {
+      keys.ended = true;
+      return KEY_ENDED;
+    }
+    keys.next = 0;
+    keys.end = take_keys(keys, static_cast<std::size_t>(count));
+  }
+  return keys.bytes[keys.next];
+}
+
+int get_key(void* context) {
+  Streams& streams = *static_cast<Streams*>(context);
+  int key = next_key(streams, true);
+  if (key >= 0) ++streams.keys.next;
+  return key;
+}
+
+int peek_key(void* context) { return next_key(*static_cast<Streams*>(context), false); }
 
 // ---- The file ----
 
