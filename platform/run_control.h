@@ -50,7 +50,7 @@ struct InputMode {
 // Where standard input is a terminal, puts it in the mode of a keyboard: each key can be read
 // as soon as it is typed, without Enter, and nothing typed is echoed; the keys that send
 // signals (Ctrl+C) still send them. The mode it had is kept in `saved`, changed only when it was
-// changed. Nothing is done elsewhere.
+// changed. Nothing is done elsewhere, nor by a program in the background of its terminal.
 void system_input_keys_one_by_one(InputMode& saved);
 
 // Puts back the mode that system_input_keys_one_by_one changed, if it changed it.

@@ -91,8 +91,12 @@ bool system_input_waiting() {
   return poll(&input, 1, 0) > 0;
 }
 
+// A program in the background of its terminal (started with &) leaves the mode alone: a change
+// would stop it (SIGTTOU), and the keys are not its own to read.
 void system_input_keys_one_by_one(InputMode& saved) {
   saved.changed = false;
+  pid_t foreground = tcgetpgrp(STANDARD_INPUT_HANDLE);
+  if (foreground != -1 && foreground != getpgrp()) return;
   termios mode;
   if (tcgetattr(STANDARD_INPUT_HANDLE, &mode) != 0) return;
   std::memcpy(saved.settings, &mode, sizeof mode);

@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -179,6 +181,32 @@ void take_keys_from_a_terminal_then_a_pipe() {
 
 TEST(InputDeathTest, ATerminalTakesKeysOneByOneUntilItsModeIsPutBack) {
   EXPECT_EXIT(take_keys_from_a_terminal_then_a_pipe(), ::testing::ExitedWithCode(0), "");
+}
+
+// A program in the background of its terminal leaves the mode alone: changing it would stop the
+// program (SIGTTOU). The terminal is the child's own, the program a process of another group.
+void leave_the_mode_of_a_terminal_in_the_background() {
+  int terminal = -1;
+  int keyboard = -1;
+  check_in_child(1, openpty(&keyboard, &terminal, nullptr, nullptr, nullptr) == 0);
+  check_in_child(2, setsid() != -1 && ioctl(terminal, TIOCSCTTY, 0) == 0);
+  dup2(terminal, STANDARD_INPUT_HANDLE);
+  pid_t program = fork();
+  if (program == 0) {
+    setpgid(0, 0);
+    InputMode saved;
+    system_input_keys_one_by_one(saved);
+    std::_Exit(saved.changed ? 1 : 0);
+  }
+  int status = 0;
+  check_in_child(3, waitpid(program, &status, WUNTRACED) == program);
+  if (WIFSTOPPED(status)) kill(program, SIGKILL);
+  check_in_child(4, WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  std::_Exit(0);
+}
+
+TEST(InputDeathTest, AProgramInTheBackgroundOfItsTerminalLeavesTheModeAlone) {
+  EXPECT_EXIT(leave_the_mode_of_a_terminal_in_the_background(), ::testing::ExitedWithCode(0), "");
 }
 
 // The reason a file cannot be read, as cat gives it.
