@@ -326,11 +326,13 @@ TEST_F(Msxrun, FramesEndARunAsPlannedAndComeAtTheMachinesRate) {
   RunResult planned = msxrun({"basic", "FRAMES.BIN", "-f", "3"});
   EXPECT_EQ(planned.err, "");
   EXPECT_EQ(planned.status, 0);
+  // nop, jr to the nop: 4 and 12 T-states, each with the MSX's wait on the opcode fetch, 900 000
+  // in 100 000 steps: 15 frames of 59 736, 12 of 71 364.
   put("NOPS.COM", code({0x00, 0x18, 0xFD}));
   struct {
     std::vector<std::string> arguments;
     const char* frames;
-  } cases[] = {{{"-l", "100000", "cpm", "NOPS.COM"}, "13"}, {{"-Pl", "100000", "cpm", "NOPS.COM"}, "11"}};
+  } cases[] = {{{"-l", "100000", "cpm", "NOPS.COM"}, "15"}, {{"-Pl", "100000", "cpm", "NOPS.COM"}, "12"}};
   for (const auto& c : cases) {
     RunResult result = msxrun(c.arguments);
     EXPECT_EQ(result.err, crlf(std::string("msxrun: NOPS.COM: no end after 100000 steps and ") + c.frames +
