@@ -4,6 +4,7 @@
 
 #include "console.h"
 #include "msxrun_messages.h"
+#include "picture_png.h"
 #include "run_control.h"
 #include "system_io.h"
 
@@ -44,6 +45,7 @@ Refusal take_value(char letter, const char* value, Request& request) {
     case 'l': return count_or_refusal(value, 1, settings.step_limit, bad_step_limit);
     case 'f': return count_or_refusal(value, 1, settings.frame_limit, bad_frame_limit);
     case 't': return count_or_refusal(value, 0, settings.trace_count, bad_trace_count);
+    case 'p': request.picture_name = value; return {};
     default: request.screen_name = value; return {};
   }
 }
@@ -69,11 +71,13 @@ Refusal scan_option(int argc, char* argv[], int& index, Request& request) {
       case 'l':
       case 'f':
       case 't':
-      case 's': {
+      case 's':
+      case 'p': {
         const char* value = letter + 1;
         if (*value == '\0') {
           if (index + 1 == argc) {
-            return Said<const char*>{*letter == 's' ? &option_without_file_name : &option_without_value, {argument}};
+            bool takes_a_file = *letter == 's' || *letter == 'p';
+            return Said<const char*>{takes_a_file ? &option_without_file_name : &option_without_value, {argument}};
           }
           value = argv[++index];
         }
@@ -314,39 +318,66 @@ int report_end(const RunEnd& end, const char* name) {
   return STATUS_FAILED;
 }
 
-// Writes the screen's text into the file, through a temporary file that takes its place only
-// when complete; false after the message when it could not.
-bool write_screen_file(MsxrunRun& run, const char* name, const char* input_name, std::size_t length) {
-  platform::OutputFile& file = run.screen_file;
+// Writes the product into its file, through a temporary file that takes its place only when
+// complete; false after the message when it could not.
+bool write_product_file(MsxrunRun& run, const char* what, const char* name, const char* input_name) {
+  platform::OutputFile& file = run.product_file;
   switch (platform::output_file_create(file, name, input_name)) {
     case platform::OUTPUT_CREATED: break;
-    case platform::OUTPUT_NOT_CREATED: print(STANDARD_ERROR, screen_not_created, name); return false;
-    case platform::OUTPUT_FOLDER_READ_ONLY: print(STANDARD_ERROR, screen_folder_read_only, name); return false;
+    case platform::OUTPUT_NOT_CREATED: print(STANDARD_ERROR, product_not_created, what, name); return false;
+    case platform::OUTPUT_FOLDER_READ_ONLY: print(STANDARD_ERROR, product_folder_read_only, what, name); return false;
   }
-  if (platform::output_file_write(file, run.screen, length) != 0) {
+  if (platform::output_file_write(file, run.product.bytes, run.product.length) != 0) {
     platform::output_file_abandon(file);
-    print(STANDARD_ERROR, screen_not_written, name);
+    print(STANDARD_ERROR, product_not_written, what, name);
     return false;
   }
   switch (platform::output_file_finish(file)) {
     case platform::OUTPUT_STORED: break;
-    case platform::OUTPUT_STORED_MODE_KEPT: print(STANDARD_ERROR, screen_mode_kept, name); break;
-    case platform::OUTPUT_NOT_STORED: print(STANDARD_ERROR, screen_not_written, name); return false;
+    case platform::OUTPUT_STORED_MODE_KEPT: print(STANDARD_ERROR, product_mode_kept, name); break;
+    case platform::OUTPUT_NOT_STORED: print(STANDARD_ERROR, product_not_written, what, name); return false;
   }
   return true;
 }
 
-// Writes the text of the screen as the run left it where -s asks: into its file, or after the
-// program's bytes on standard output. False after the message when it could not be written.
-bool write_screen(MsxrunRun& run, const Request& request) {
-  if (request.screen_name == nullptr) return true;
-  std::size_t length = screen_text(run.machine, run.screen);
-  if (std::strcmp(request.screen_name, "-") != 0) {
-    return write_screen_file(run, request.screen_name, request.file_name, length);
+// Writes the product where its option asks: into its file, or after the program's bytes on
+// standard output for "-". False after the message when it could not be written.
+bool write_product(MsxrunRun& run, const char* what, const char* name, const char* input_name) {
+  if (std::strcmp(name, "-") != 0) return write_product_file(run, what, name, input_name);
+  if (platform::system_write_all(platform::STANDARD_OUTPUT_HANDLE, run.product.bytes, run.product.length) == 0) {
+    return true;
   }
-  if (platform::system_write_all(platform::STANDARD_OUTPUT_HANDLE, run.screen, length) == 0) return true;
-  print(STANDARD_ERROR, screen_output_failed);
+  print(STANDARD_ERROR, product_output_failed, what);
   return false;
+}
+
+// Takes the next bytes of the picture's file; false once they would not fit.
+bool take_png_bytes(void* context, const std::uint8_t* bytes, std::size_t size) {
+  Product& product = *static_cast<Product*>(context);
+  if (size > PRODUCT_CAPACITY - product.length) return false;
+  std::memcpy(product.bytes + product.length, bytes, size);
+  product.length += size;
+  return true;
+}
+
+// Writes the screen as the run left it where -s and -p ask: its text, its picture. False after
+// the message when one could not be written.
+bool write_screen(MsxrunRun& run, const Request& request) {
+  bool written = true;
+  if (request.screen_name != nullptr) {
+    run.product.length = screen_text(run.machine, reinterpret_cast<char*>(run.product.bytes));
+    written = write_product(run, "screen", request.screen_name, request.file_name);
+  }
+  if (request.picture_name != nullptr) {
+    draw_picture(run.machine.video, run.picture);
+    run.product.length = 0;
+    if (!write_picture_png(run.picture, PngSink{&run.product, take_png_bytes})) {
+      print(STANDARD_ERROR, picture_not_made);
+      return false;
+    }
+    written = write_product(run, "picture", request.picture_name, request.file_name) && written;
+  }
+  return written;
 }
 
 // Runs the loaded program with its streams: standard input as its keyboard (a terminal in the
@@ -376,7 +407,7 @@ int run_loaded_program(MsxrunRun& run, const Request& request) {
 }  // namespace
 
 Refusal read_command_line(int argc, char* argv[], Request& request) {
-  request = {argc > 1 ? Asked::RUN : Asked::NOTHING, MachineKind::BASIC, nullptr, nullptr, false,
+  request = {argc > 1 ? Asked::RUN : Asked::NOTHING, MachineKind::BASIC, nullptr, nullptr, nullptr, false,
       {DEFAULT_STEP_LIMIT, 0, 0, FRAME_60_HZ}};
   const char* operands[2] = {};
   int operand_count = 0;

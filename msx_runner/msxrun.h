@@ -9,6 +9,7 @@
 
 #include "message.h"
 #include "msx_machine.h"
+#include "picture.h"
 #include "run_control.h"
 #include "system_io.h"
 #include "text_screen.h"
@@ -57,6 +58,18 @@ struct Streams {
   Output output;
 };
 
+// The most a picture's PNG file takes: its 320 x 240 pixels of four bits uncompressed, and room
+// for libpng's chunks besides.
+constexpr std::size_t PRODUCT_CAPACITY = PICTURE_WIDTH * PICTURE_HEIGHT / 2 + PICTURE_HEIGHT + 4096;
+
+static_assert(PRODUCT_CAPACITY >= SCREEN_TEXT_CAPACITY, "the screen's text fits where the picture does");
+
+// A product of the run besides the program's bytes, as it is made to be written.
+struct Product {
+  std::uint8_t bytes[PRODUCT_CAPACITY];
+  std::size_t length;
+};
+
 // Everything one run works on. Large (the machine's memory, the file): the program's entry
 // keeps one in static storage and hands it down.
 struct MsxrunRun {
@@ -64,8 +77,9 @@ struct MsxrunRun {
   std::uint8_t file[FILE_CAPACITY];
   Streams streams;
   platform::InputMode input_mode;  // standard input's terminal mode before the run
-  char screen[SCREEN_TEXT_CAPACITY];
-  platform::OutputFile screen_file;
+  Picture picture;
+  Product product;  // the screen's text or picture, as written into its file
+  platform::OutputFile product_file;
 };
 
 // What the command line asks for.
@@ -80,8 +94,9 @@ struct Request {
   Asked asked;
   MachineKind kind;
   const char* file_name;
-  const char* screen_name;  // -s: where the screen's text goes, "-" for standard output; nullptr for nowhere
-  bool keys_as_they_come;   // -r
+  const char* screen_name;   // -s: where the screen's text goes, "-" for standard output; nullptr for nowhere
+  const char* picture_name;  // -p: where the screen's picture goes, as screen_name
+  bool keys_as_they_come;    // -r
   RunSettings settings;
 };
 

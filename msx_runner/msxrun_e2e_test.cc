@@ -18,31 +18,18 @@
 #include "expected_texts.h"
 #include "files_and_folders.h"
 #include "live_runs.h"
+#include "png_reading.h"
 #include "running_programs.h"
 #include "text_bytes.h"
 #include "tool_files.h"
+#include "z80_code.h"
 
 namespace {
 
 const std::string MSXRUN = MSXRUN_PATH;
 
-std::string code(std::initializer_list<int> values) {
-  std::string result;
-  for (int value : values) result += static_cast<char>(value);
-  return result;
-}
-
-std::string bload_of(std::uint16_t address, const std::string& data) {
-  return bload_header(address, static_cast<std::uint16_t>(data.size()), address) + data;
-}
-
-// A cartridge image: "AB", INIT, the code from the 16th byte on.
-std::string cartridge(std::size_t size, std::uint16_t init, const std::string& program) {
-  std::string image(size, '\0');
-  image.replace(0, 4, code({'A', 'B', init & 0xFF, init >> 8}));
-  image.replace(0x10, program.size(), program);
-  return image;
-}
+// A BLOAD file that loads at the address and runs from it.
+std::string bload_of(std::uint16_t address, const std::string& data) { return bload(address, address, data); }
 
 const std::string USAGE =
     "usage: msxrun [OPTION]... basic|cpm|rom FILE\n"
@@ -53,6 +40,7 @@ const std::string USAGE =
     "  -f FRAMES  ends the run after FRAMES frames, as a planned end (status 0)\n"
     "  -P         the 50 Hz machine: frames of 313 lines, not 262\n"
     "  -s FILE    writes the text of the screen at the run's end to FILE (- standard output)\n"
+    "  -p FILE    writes a picture of the screen at the run's end to FILE, a PNG (- standard output)\n"
     "  -r         passes the keys as they come: a line feed stays a line feed\n"
     "  -t COUNT   shows the addresses of the first COUNT instructions on standard error\n"
     "  -h         shows this text; --version shows the version\n"
@@ -63,12 +51,12 @@ class Msxrun : public ::testing::Test {
   void SetUp() override {
     options_.directory = folder_.path();
     // Two keys read with CHGET and echoed with CHPUT; a line feed printed between them.
-    put("KEYS.BIN", bload_of(0xC000, code({0xCD, 0x9F, 0x00, 0xCD, 0xA2, 0x00, 0x3E, 0x0A, 0xCD, 0xA2, 0x00, 0xCD, 0x9F,
-                                         0x00, 0xCD, 0xA2, 0x00, 0xC9})));
-    put("LOOP.BIN", bload_of(0xC000, code({0x18, 0xFE})));  // jr $
-    put("SNSMAT.BIN", bload_of(0xC000, code({0xCD, 0x41, 0x01})));
-    put("BYTES.BIN", bload_of(0xC000, code({0x3E, 'a', 0xCD, 0xA2, 0x00, 0x3E, 0x0A, 0xCD, 0xA2, 0x00, 0x3E, 0x1A, 0xCD,
-                                          0xA2, 0x00, 0x3E, 0x00, 0xCD, 0xA2, 0x00, 0xC9})));
+    put("KEYS.BIN", bload_of(0xC000, bytes({0xCD, 0x9F, 0x00, 0xCD, 0xA2, 0x00, 0x3E, 0x0A, 0xCD, 0xA2, 0x00, 0xCD,
+                                         0x9F, 0x00, 0xCD, 0xA2, 0x00, 0xC9})));
+    put("LOOP.BIN", bload_of(0xC000, bytes({0x18, 0xFE})));  // jr $
+    put("SNSMAT.BIN", bload_of(0xC000, bytes({0xCD, 0x41, 0x01})));
+    put("BYTES.BIN", bload_of(0xC000, bytes({0x3E, 'a', 0xCD, 0xA2, 0x00, 0x3E, 0x0A, 0xCD, 0xA2, 0x00, 0x3E, 0x1A,
+                                          0xCD, 0xA2, 0x00, 0x3E, 0x00, 0xCD, 0xA2, 0x00, 0xC9})));
   }
   void put(const std::string& name, const std::string& bytes) { write_file(folder_.file(name), bytes); }
   RunResult msxrun(const std::vector<std::string>& arguments, const std::string& input = "") {
@@ -139,7 +127,7 @@ struct MessageCase {
 };
 
 const std::string NOT_RUN = "";
-const std::string ANY_ROM = cartridge(0x4000, 0x4010, code({0xC9}));
+const std::string ANY_ROM = cartridge(0x4000, 0x4010, bytes({0xC9}));
 
 class MsxrunMessages : public Msxrun, public ::testing::WithParamInterface<MessageCase> {};
 
@@ -193,9 +181,9 @@ INSTANTIATE_TEST_SUITE_P(Msxrun, MsxrunMessages,
             "msxrun: /dev/stdin: larger than any file msxrun runs, which has at most 65543 bytes\n", 2},
         MessageCase{"bload_too_short", {"basic", "FILE"}, "", bload_header(0xC000, 0, 0xC000).substr(0, 6), "",
             "msxrun: FILE: not a BLOAD file: 6 bytes, shorter than its 7-byte header\n", 2},
-        MessageCase{"bload_not_fe", {"basic", "FILE"}, "", "\xFD" + bload_of(0xC000, code({0xC9})).substr(1), "",
+        MessageCase{"bload_not_fe", {"basic", "FILE"}, "", "\xFD" + bload_of(0xC000, bytes({0xC9})).substr(1), "",
             "msxrun: FILE: not a BLOAD file: it begins with FDH, not FEH\n", 2},
-        MessageCase{"bload_past_ffff", {"basic", "FILE"}, "", bload_of(0xFFFF, code({0xC9, 0x00})), "",
+        MessageCase{"bload_past_ffff", {"basic", "FILE"}, "", bload_of(0xFFFF, bytes({0xC9, 0x00})), "",
             "msxrun: FILE: not a BLOAD file this machine loads: the 2 bytes of data from FFFFH would pass FFFFH\n", 2},
         MessageCase{"bload_far_past_ffff", {"basic", "FILE"}, "", bload_of(0x0000, std::string(70000, '\0')), "",
             "msxrun: FILE: not a BLOAD file this machine loads: the 70000 bytes of data from 0000H would pass "
@@ -207,46 +195,47 @@ INSTANTIATE_TEST_SUITE_P(Msxrun, MsxrunMessages,
             "msxrun: FILE: not a cartridge image: 16383 bytes, not 8, 16 or 32 KiB\n", 2},
         MessageCase{"rom_no_ab", {"rom", "FILE"}, "", std::string(1, '\0') + ANY_ROM.substr(0, 0x3FFF), "",
             "msxrun: FILE: not a cartridge image: it begins with 4100H, not \"AB\"\n", 2},
-        MessageCase{"rom_no_init", {"rom", "FILE"}, "", cartridge(0x4000, 0, code({0xC9})), "",
+        MessageCase{"rom_no_init", {"rom", "FILE"}, "", cartridge(0x4000, 0, bytes({0xC9})), "",
             "msxrun: FILE: the cartridge's INIT address is 0000H: it starts no program of its own, which this "
             "machine needs\n",
             2},
-        MessageCase{"rom_init_outside", {"rom", "FILE"}, "", cartridge(0x2000, 0x2000, code({0xC9})), "",
+        MessageCase{"rom_init_outside", {"rom", "FILE"}, "", cartridge(0x2000, 0x2000, bytes({0xC9})), "",
             "msxrun: FILE: the cartridge's INIT address 2000H lies outside the image's place in memory\n", 2},
-        MessageCase{"step_limit", {"-l", "1000", "basic", "FILE"}, "", bload_of(0xC000, code({0x00, 0x18, 0xFD})), "",
+        MessageCase{"step_limit", {"-l", "1000", "basic", "FILE"}, "", bload_of(0xC000, bytes({0x00, 0x18, 0xFD})), "",
             "msxrun: FILE: no end after 1000 steps and 0 frames: the limit was reached at C000H\n", 1},
-        MessageCase{"step_limit_in_a_loop", {"-l", "1000", "cpm", "FILE"}, "", code({0x18, 0xFE}), "",
+        MessageCase{"step_limit_in_a_loop", {"-l", "1000", "cpm", "FILE"}, "", bytes({0x18, 0xFE}), "",
             "msxrun: FILE: no end after 1000 steps and 0 frames: the limit was reached at 0100H, a jump to itself\n",
             1},
-        MessageCase{"unserved_bios_call", {"basic", "FILE"}, "", bload_of(0xC000, code({0xCD, 0x41, 0x01})), "",
+        MessageCase{"unserved_bios_call", {"basic", "FILE"}, "", bload_of(0xC000, bytes({0xCD, 0x41, 0x01})), "",
             "msxrun: FILE: unserved BIOS call 0141H (SNSMAT)\n", 1},
-        MessageCase{"unserved_bios_address", {"basic", "FILE"}, "", bload_of(0xC000, code({0xCD, 0x05, 0x00})), "",
+        MessageCase{"unserved_bios_address", {"basic", "FILE"}, "", bload_of(0xC000, bytes({0xCD, 0x05, 0x00})), "",
             "msxrun: FILE: call to 0005H, an address in the BIOS that is no entry this machine knows\n", 1},
         MessageCase{"unserved_slot", {"rom", "FILE"}, "",
-            cartridge(0x4000, 0x4010, code({0x3E, 0x02, 0x26, 0x80, 0xCD, 0x24, 0x00})), "",
+            cartridge(0x4000, 0x4010, bytes({0x3E, 0x02, 0x26, 0x80, 0xCD, 0x24, 0x00})), "",
             "msxrun: FILE: unserved BIOS call 0024H (ENASLT): slot 02H for the page at 8000H, which this machine has "
             "not there\n",
             1},
-        MessageCase{"unserved_bdos_function", {"cpm", "FILE"}, "", code({0x0E, 0x0F, 0xCD, 0x05, 0x00}), "",
+        MessageCase{"unserved_bdos_function", {"cpm", "FILE"}, "", bytes({0x0E, 0x0F, 0xCD, 0x05, 0x00}), "",
             "msxrun: FILE: unserved BDOS function 0FH (open file)\n", 1},
-        MessageCase{"unknown_bdos_function", {"cpm", "FILE"}, "", code({0x0E, 0x80, 0xCD, 0x05, 0x00}), "",
+        MessageCase{"unknown_bdos_function", {"cpm", "FILE"}, "", bytes({0x0E, 0x80, 0xCD, 0x05, 0x00}), "",
             "msxrun: FILE: unserved BDOS function 80H, which neither CP/M 2.2 nor MSX-DOS 1 has\n", 1},
         MessageCase{"input_ended_bios", {"basic", "FILE"}, "k",
-            bload_of(0xC000, code({0xCD, 0x9F, 0x00, 0xCD, 0xA2, 0x00, 0x18, 0xF8})), "k",
+            bload_of(0xC000, bytes({0xCD, 0x9F, 0x00, 0xCD, 0xA2, 0x00, 0x18, 0xF8})), "k",
             "msxrun: FILE: input ended: the program called CHGET (009FH) after the end of standard input\n", 1},
-        MessageCase{"input_ended_bdos", {"cpm", "FILE"}, "", code({0x0E, 0x01, 0xCD, 0x05, 0x00}), "",
+        MessageCase{"input_ended_bdos", {"cpm", "FILE"}, "", bytes({0x0E, 0x01, 0xCD, 0x05, 0x00}), "",
             "msxrun: FILE: input ended: the program called BDOS function 01H (console input) after the end of "
             "standard input\n",
             1},
-        MessageCase{"halted", {"basic", "FILE"}, "", bload_of(0xC000, code({0xF3, 0x76})), "",
+        MessageCase{"halted", {"basic", "FILE"}, "", bload_of(0xC000, bytes({0xF3, 0x76})), "",
             "msxrun: FILE: HALT at C001H, and no interrupt comes\n", 1},
-        MessageCase{"outside_program", {"cpm", "FILE"}, "", code({0xC3, 0x00, 0xFF}), "",
+        MessageCase{"outside_program", {"cpm", "FILE"}, "", bytes({0xC3, 0x00, 0xFF}), "",
             "msxrun: FILE: jump to FF00H, outside the program area\n", 1},
-        MessageCase{"no_dollar", {"cpm", "FILE"}, "", code({0x11, 0x00, 0x02, 0x0E, 0x09, 0xCD, 0x05, 0x00}), "",
+        MessageCase{"no_dollar", {"cpm", "FILE"}, "", bytes({0x11, 0x00, 0x02, 0x0E, 0x09, 0xCD, 0x05, 0x00}), "",
             "msxrun: FILE: BDOS function 09H with no \"$\" after 0200H\n", 1},
-        MessageCase{"cartridge_at_rest", {"rom", "FILE"}, "", cartridge(0x4000, 0x4010, code({0x18, 0xFE})), "", "", 0},
+        MessageCase{
+            "cartridge_at_rest", {"rom", "FILE"}, "", cartridge(0x4000, 0x4010, bytes({0x18, 0xFE})), "", "", 0},
         MessageCase{"cartridge_waits_for_a_key_at_the_input_s_end", {"rom", "FILE"}, "ab",
-            cartridge(0x4000, 0x4010, code({0xCD, 0x9F, 0x00, 0xCD, 0xA2, 0x00, 0x18, 0xF8})), "ab", "", 0}),
+            cartridge(0x4000, 0x4010, bytes({0xCD, 0x9F, 0x00, 0xCD, 0xA2, 0x00, 0x18, 0xF8})), "ab", "", 0}),
     CaseName());
 
 TEST_F(Msxrun, AnOutputThatCannotBeWrittenEndsTheRun) {
@@ -273,7 +262,7 @@ TEST_F(Msxrun, OptionsStandAnywhereUntilTwoDashes) {
     EXPECT_EQ(result.err, limited) << arguments[2];
     EXPECT_EQ(result.status, 1);
   }
-  put("-l5", bload_of(0xC000, code({0x3E, '!', 0xCD, 0xA2, 0x00, 0xC9})));
+  put("-l5", bload_of(0xC000, bytes({0x3E, '!', 0xCD, 0xA2, 0x00, 0xC9})));
   RunResult dashed = msxrun({"-l", "9", "--", "basic", "-l5"});
   EXPECT_EQ(dashed.out, "!");
   EXPECT_EQ(dashed.status, 0) << dashed.err;
@@ -308,7 +297,7 @@ TEST_F(Msxrun, ALargeFileIsRefusedWithItsWholeSizeAfterOneByteMoreThanAnyKindTak
 // A line feed is the Enter key (0DH), so is a CR, and a CR LF is one Enter; -r passes each byte
 // as it came. The cartridge echoes every key until the input ends.
 TEST_F(Msxrun, ALineFeedIsTheEnterKeyUnlessKeysPassAsTheyCome) {
-  put("ECHO.ROM", cartridge(0x4000, 0x4010, code({0xCD, 0x9F, 0x00, 0xCD, 0xA2, 0x00, 0x18, 0xF8})));
+  put("ECHO.ROM", cartridge(0x4000, 0x4010, bytes({0xCD, 0x9F, 0x00, 0xCD, 0xA2, 0x00, 0x18, 0xF8})));
   const std::string keys = "y\na\r\nb\rc\n\n";
   RunResult enter = msxrun({"rom", "ECHO.ROM"}, keys);
   EXPECT_EQ(enter.out, "y\ra\rb\rc\r\r");
@@ -322,13 +311,13 @@ TEST_F(Msxrun, ALineFeedIsTheEnterKeyUnlessKeysPassAsTheyCome) {
 // The frames count T-states: a loop of NOP and JR takes 16 T-states for two steps, 800 000 for
 // 100 000 steps, thirteen frames of the 60 Hz machine and eleven of the 50 Hz one (-P).
 TEST_F(Msxrun, FramesEndARunAsPlannedAndComeAtTheMachinesRate) {
-  put("FRAMES.BIN", bload_of(0xC000, code({0xFB, 0x76, 0x18, 0xFD})));  // ei, halt, jr to the halt
+  put("FRAMES.BIN", bload_of(0xC000, bytes({0xFB, 0x76, 0x18, 0xFD})));  // ei, halt, jr to the halt
   RunResult planned = msxrun({"basic", "FRAMES.BIN", "-f", "3"});
   EXPECT_EQ(planned.err, "");
   EXPECT_EQ(planned.status, 0);
   // nop, jr to the nop: 4 and 12 T-states, each with the MSX's wait on the opcode fetch, 900 000
   // in 100 000 steps: 15 frames of 59 736, 12 of 71 364.
-  put("NOPS.COM", code({0x00, 0x18, 0xFD}));
+  put("NOPS.COM", bytes({0x00, 0x18, 0xFD}));
   struct {
     std::vector<std::string> arguments;
     const char* frames;
@@ -397,6 +386,38 @@ TEST_F(Msxrun, AScreenThatCannotBeWrittenFailsTheRunAndLeavesTheFileAsItWas) {
   EXPECT_EQ(folder_entries(folder_.path()).size(), 5u) << "a temporary file was left behind";
 }
 
+// The picture (-p): a PNG of the screen as the run left it, read back by libpng's own reader:
+// the border in the backdrop's dark blue, the first character of the text (an "x" in SCREEN 0's
+// second column) white where the font has pixels.
+TEST_F(Msxrun, ThePictureIsAPngOfTheScreenInAFileOrAfterTheOtherBytes) {
+  RunResult to_file = msxrun({"-p", "screen.png", "basic", "KEYS.BIN"}, "xy");
+  EXPECT_EQ(to_file.out, "x\ny");
+  EXPECT_EQ(to_file.status, 0) << to_file.err;
+  PngPixels png = read_png(read_file(folder_.file("screen.png")));
+  ASSERT_TRUE(png.read) << png.message;
+  EXPECT_EQ(png.width, 320u);
+  EXPECT_EQ(png.height, 240u);
+  auto pixel = [&](unsigned x, unsigned y) { return png.rgb.substr((y * png.width + x) * 3, 3); };
+  const std::string dark_blue = bytes({84, 85, 237}), white = bytes({255, 255, 255});
+  EXPECT_EQ(pixel(0, 0), dark_blue);
+  unsigned white_pixels = 0;
+  for (unsigned y = 24; y < 32; ++y) {
+    for (unsigned x = 41 + 6; x < 41 + 12; ++x) white_pixels += pixel(x, y) == white;
+  }
+  EXPECT_GT(white_pixels, 4u) << "the x in the second column";
+
+  RunResult after = msxrun({"-s-", "-p-", "basic", "KEYS.BIN"}, "xy");
+  EXPECT_EQ(after.out.substr(0, 3 + KEYS_SCREEN.size()), "x\ny" + KEYS_SCREEN);
+  EXPECT_EQ(after.out.substr(3 + KEYS_SCREEN.size()), read_file(folder_.file("screen.png")));
+}
+
+TEST_F(Msxrun, APictureThatCannotBeWrittenFailsTheRun) {
+  RunResult no_folder = msxrun({"-p", "missing/screen.png", "basic", "KEYS.BIN"}, "xy");
+  EXPECT_EQ(no_folder.out, "x\ny");
+  EXPECT_EQ(no_folder.err, crlf("msxrun: cannot write the picture to missing/screen.png\n"));
+  EXPECT_EQ(no_folder.status, 1);
+}
+
 // ---- Streams that the test talks to while msxrun runs ----
 
 // A program run while the test writes its keys, reads what it prints and sends it signals.
@@ -405,9 +426,10 @@ class MsxrunLive : public Msxrun {
   void SetUp() override {
     Msxrun::SetUp();
     // Prints "go", then runs on without end.
-    put("GO.BIN", bload_of(0xC000, code({0x3E, 'g', 0xCD, 0xA2, 0x00, 0x3E, 'o', 0xCD, 0xA2, 0x00, 0x00, 0x18, 0xFD})));
+    put("GO.BIN",
+        bload_of(0xC000, bytes({0x3E, 'g', 0xCD, 0xA2, 0x00, 0x3E, 'o', 0xCD, 0xA2, 0x00, 0x00, 0x18, 0xFD})));
     // Prints "?", reads a key and prints it.
-    put("PROMPT.BIN", bload_of(0xC000, code({0x3E, '?', 0xCD, 0xA2, 0x00, 0xCD, 0x9F, 0x00, 0xCD, 0xA2, 0x00, 0xC9})));
+    put("PROMPT.BIN", bload_of(0xC000, bytes({0x3E, '?', 0xCD, 0xA2, 0x00, 0xCD, 0x9F, 0x00, 0xCD, 0xA2, 0x00, 0xC9})));
   }
   std::unique_ptr<LiveRun> start(const std::vector<std::string>& arguments, bool terminal = false) {
     std::vector<std::string> words{MSXRUN};
@@ -471,7 +493,7 @@ TEST_F(MsxrunLive, AStopSignalEndsTheWaitForAKey) {
 
 // A CR at the end of one read and a LF at the start of the next are one Enter key.
 TEST_F(MsxrunLive, ACarriageReturnAndALineFeedReadApartAreOneEnter) {
-  put("ECHO.ROM", cartridge(0x4000, 0x4010, code({0xCD, 0x9F, 0x00, 0xCD, 0xA2, 0x00, 0x18, 0xF8})));
+  put("ECHO.ROM", cartridge(0x4000, 0x4010, bytes({0xCD, 0x9F, 0x00, 0xCD, 0xA2, 0x00, 0x18, 0xF8})));
   auto run = start({"rom", "ECHO.ROM"});
   run->write_input("a\r");
   ASSERT_EQ(run->read_output_until("a\r"), "a\r");
@@ -484,7 +506,7 @@ TEST_F(MsxrunLive, ACarriageReturnAndALineFeedReadApartAreOneEnter) {
 
 // Looks for a key with CHSNS, prints "y" when one waits and "n" when none does, then reads a key
 // and prints it.
-const std::string LOOK_THEN_READ = bload_of(0xC000, code({0xCD, 0x9C, 0x00, 0x3E, 'n', 0x28, 0x02, 0x3E, 'y', 0xCD,
+const std::string LOOK_THEN_READ = bload_of(0xC000, bytes({0xCD, 0x9C, 0x00, 0x3E, 'n', 0x28, 0x02, 0x3E, 'y', 0xCD,
                                                         0xA2, 0x00, 0xCD, 0x9F, 0x00, 0xCD, 0xA2, 0x00, 0xC9}));
 
 // On a pipe a look for a key waits to know whether one comes, so that a run does the same
@@ -500,7 +522,7 @@ TEST_F(MsxrunLive, ALookForAKeyWaitsToKnowOnAPipe) {
 
 // Prints "?", then echoes every key until "q", on which it returns.
 const std::string ECHO_UNTIL_Q = bload_of(
-    0xC000, code({0x3E, '?', 0xCD, 0xA2, 0x00, 0xCD, 0x9F, 0x00, 0xFE, 'q', 0xC8, 0xCD, 0xA2, 0x00, 0x18, 0xF5}));
+    0xC000, bytes({0x3E, '?', 0xCD, 0xA2, 0x00, 0xCD, 0x9F, 0x00, 0xFE, 'q', 0xC8, 0xCD, 0xA2, 0x00, 0x18, 0xF5}));
 
 // On a terminal each key reaches the program as it is typed, without Enter, and is not echoed
 // (the program prints it once); its mode is put back at the end.

@@ -6,7 +6,6 @@
 #include "picture.h"
 
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <cstdint>
 #include <initializer_list>
@@ -14,6 +13,7 @@
 
 #include "case_names.h"
 #include "picture_png.h"
+#include "png_reading.h"
 #include "sprites.h"
 
 namespace {
@@ -373,14 +373,11 @@ TEST_F(ChipPicture, ThePngFileHoldsThePictureInThePalettesColours) {
   }
   std::string file;
   ASSERT_TRUE(write_picture_png(picture_, PngSink{&file, take}));
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  ASSERT_TRUE(png_image_begin_read_from_memory(&image, file.data(), file.size())) << image.message;
-  EXPECT_EQ(image.width, PICTURE_WIDTH);
-  EXPECT_EQ(image.height, PICTURE_HEIGHT);
-  image.format = PNG_FORMAT_RGB;
-  std::string pixels(PNG_IMAGE_SIZE(image), '\0');
-  ASSERT_TRUE(png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) << image.message;
+  PngPixels png = read_png(file);
+  ASSERT_TRUE(png.read) << png.message;
+  EXPECT_EQ(png.width, PICTURE_WIDTH);
+  EXPECT_EQ(png.height, PICTURE_HEIGHT);
+  const std::string& pixels = png.rgb;
   unsigned wrong = 0;
   for (unsigned y = 0; y < PICTURE_HEIGHT; ++y) {
     for (unsigned x = 0; x < PICTURE_WIDTH; ++x) {
