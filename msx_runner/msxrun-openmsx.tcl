@@ -8,9 +8,10 @@
 # and, before either, take_screenshot PICTURE saves a picture of the screen too (PNG), and
 # type_keys KEYS types the bytes of the file KEYS on the machine's keyboard.
 #
-# The text of the screen is SCREEN 1's name table (1800H, 24 rows of 32 characters): one line
-# for each row up to the last that shows anything, without trailing blanks, with "?" for any
-# character other than printable ASCII. The exit status: 0 when the program came to rest where
+# The text of the screen is the name table of SCREEN 0 or 1 where the video chip has it (40 or 32
+# characters a row, 24 rows): one line for each row up to the last that shows anything, without
+# trailing blanks, with "?" for any character other than printable ASCII; for a graphic mode, a
+# line that names it. The exit status: 0 when the program came to rest where
 # it should (the cartridge in its own slot or waiting for a key in the BIOS's CHGET; the BLOAD
 # program back in the caller that started it), 1 when it did not, the reason on standard error;
 # 2 when this script itself failed.
@@ -46,12 +47,23 @@ proc guarded {command} {
   }
 }
 
+# The rows of the screen's text: the name table of text 1 (SCREEN 0, 40 columns) or graphic 1
+# (SCREEN 1, 32 columns) where the chip's registers place it, 24 rows, trailing blanks cut and
+# any character but printable ASCII as "?", up to the last row that shows anything; for another
+# mode, one line that names it, as msxrun -s writes it.
 proc screen_rows {} {
-  set names [debug read_block VRAM 0x1800 768]
+  set text_1 [expr {([vdpreg 1] & 0x10) != 0}]
+  set multicolour [expr {([vdpreg 1] & 0x08) != 0}]
+  set graphic_2 [expr {([vdpreg 0] & 0x02) != 0}]
+  if {$text_1 + $multicolour + $graphic_2 > 1} { return [list "(a mode the chip does not define: no text)"] }
+  if {$graphic_2} { return [list "(graphic 2, SCREEN 2: no text)"] }
+  if {$multicolour} { return [list "(multicolour, SCREEN 3: no text)"] }
+  set columns [expr {$text_1 ? 40 : 32}]
+  set names [debug read_block VRAM [expr {([vdpreg 2] & 0x0F) << 10}] [expr {24 * $columns}]]
   set rows {}
   for {set row 0} {$row < 24} {incr row} {
-    set text [string range $names [expr {$row * 32}] [expr {$row * 32 + 31}]]
-    lappend rows [regsub -all {[^\x20-\x7E]} [string trimright $text] ?]
+    set text [string range $names [expr {$row * $columns}] [expr {($row + 1) * $columns - 1}]]
+    lappend rows [regsub -all {[^\x20-\x7E]} [string trimright $text " "] ?]
   }
   while {[llength $rows] > 0 && [lindex $rows end] eq ""} { set rows [lrange $rows 0 end-1] }
   return $rows
