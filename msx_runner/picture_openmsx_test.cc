@@ -363,23 +363,6 @@ TEST_F(OpenMsxPicture, TheScreenOffMatches) {
 
 // ---- Compared as text ----
 
-// The screen text msxrun-openmsx shows: the 24 rows of 32 characters from 1800H, trailing
-// blanks cut, "?" for any character but printable ASCII, up to the last row that shows
-// anything.
-std::vector<std::string> rows_from_1800h(const VideoChip& chip) {
-  std::vector<std::string> rows;
-  for (unsigned row = 0; row < 24; ++row) {
-    std::string text;
-    for (unsigned column = 0; column < 32; ++column) {
-      std::uint8_t code = chip.vram[0x1800 + row * 32 + column];
-      text += code >= 0x20 && code < 0x7F ? static_cast<char>(code) : '?';
-    }
-    rows.push_back(text.substr(0, text.find_last_not_of(' ') + 1));
-  }
-  while (!rows.empty() && rows.back().empty()) rows.pop_back();
-  return rows;
-}
-
 // openMSX's lines of screen text, without its own line naming the picture.
 std::vector<std::string> screen_lines(const RunResult& run) {
   std::vector<std::string> lines;
@@ -390,7 +373,7 @@ std::vector<std::string> screen_lines(const RunResult& run) {
 }
 
 // Text 1 as the BIOS sets it up (INITXT, 40 columns) and CHPUT writes it, the name table put at
-// 1800H: the two machines' name tables, whose first 768 bytes msxrun-openmsx shows.
+// 1800H: the two machines' name tables, as msxrun-openmsx shows them.
 TEST_F(OpenMsxPicture, TextByTheBiosHasTheSameNameTable) {
   std::string code = bytes({
                          0x3E, 40,          // 4010 ld   a,40
@@ -416,7 +399,7 @@ TEST_F(OpenMsxPicture, TextByTheBiosHasTheSameNameTable) {
   ASSERT_EQ(run.ending, "frame 5 at 402BH");
   RunResult openmsx = run_on_openmsx(image, "");
   ASSERT_EQ(openmsx.status, 0) << openmsx.err;
-  EXPECT_EQ(rows_from_1800h(run.machine->video), screen_lines(openmsx));
+  EXPECT_EQ(as_openmsx_shows(run.screen), screen_lines(openmsx));
 }
 
 // The status bits as a program reads them at each frame (the BIOS's interrupt routine reads the
@@ -467,7 +450,7 @@ TEST_F(OpenMsxPicture, TheSpriteStatusBitsMatch) {
   ASSERT_EQ(run.ending, "frame " + std::to_string(3 * cases.size() + 10) + " at 406EH");
   RunResult openmsx = run_on_openmsx(image, "");
   ASSERT_EQ(openmsx.status, 0) << openmsx.err;
-  std::vector<std::string> ours = rows_from_1800h(run.machine->video), theirs = screen_lines(openmsx);
+  std::vector<std::string> ours = as_openmsx_shows(run.screen), theirs = screen_lines(openmsx);
   ASSERT_EQ(ours.size(), cases.size());
   ASSERT_EQ(theirs.size(), cases.size());
   for (std::size_t i = 0; i < cases.size(); ++i) EXPECT_EQ(ours[i], theirs[i]) << cases[i].first;

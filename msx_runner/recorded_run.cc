@@ -1,6 +1,7 @@
 #include "recorded_run.h"
 
 #include <cstdio>
+#include <regex>
 
 #include "text_screen.h"
 
@@ -91,6 +92,16 @@ std::string describe(const RunEnd& end) {
 }
 
 }  // namespace
+
+std::vector<std::string> as_openmsx_shows(const std::string& screen) {
+  std::vector<std::string> rows;
+  std::string shown = std::regex_replace(screen, std::regex("\\\\x[0-9A-F]{2}"), "?");
+  for (std::size_t start = 0, end; (end = shown.find('\n', start)) != std::string::npos; start = end + 1) {
+    rows.push_back(shown.substr(start, end - start));
+  }
+  while (!rows.empty() && rows.back().empty()) rows.pop_back();
+  return rows;
+}
 
 RecordedRun run_file(MachineKind kind, std::string_view file, const RunConditions& conditions) {
   RecordedRun run{};

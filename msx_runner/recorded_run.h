@@ -21,6 +21,10 @@ struct RecordedRun {
   std::string screen;                                 // the text of the screen at the end (screen_text)
 };
 
+// The text of a screen (screen_text) as msxrun-openmsx shows it: "?" for a character that is not
+// printable ASCII, the empty rows at the end left out.
+std::vector<std::string> as_openmsx_shows(const std::string& screen);
+
 constexpr std::size_t TRACED_INSTRUCTIONS = 16;  // the length of first_addresses at most
 
 // How a run goes besides its file: the keys of standard input, and the settings.

@@ -6,11 +6,11 @@
 // openMSX or C-BIOS is missing (Debian packages pasmo, openmsx, openmsx-data and cbios).
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 #include <vector>
 
 #include "files_and_folders.h"
+#include "recorded_run.h"
 #include "running_programs.h"
 
 namespace {
@@ -114,18 +114,6 @@ class ChputOnOpenMsx : public ::testing::TestWithParam<std::pair<int, int>> {
   TemporaryFolder folder_;
   RunOptions options_;
 };
-
-// msxrun's screen as msxrun-openmsx shows it: "?" for a character that is not printable ASCII,
-// the empty rows at the end left out.
-std::vector<std::string> as_openmsx_shows(const std::string& screen) {
-  std::vector<std::string> rows;
-  std::string shown = std::regex_replace(screen, std::regex("\\\\x[0-9A-F]{2}"), "?");
-  for (std::size_t start = 0, end; (end = shown.find('\n', start)) != std::string::npos; start = end + 1) {
-    rows.push_back(shown.substr(start, end - start));
-  }
-  while (!rows.empty() && rows.back().empty()) rows.pop_back();
-  return rows;
-}
 
 TEST_P(ChputOnOpenMsx, TheScreenAndTheCursorAreTheSameAsCBiosMakesThem) {
   auto [mode, width] = GetParam();
