@@ -30,7 +30,7 @@ Outcome system_reset(Run& run) { return run.stop(Ending::RETURNED, BDOS); }
 
 // Function 1: the key, echoed.
 Outcome console_input(Run& run) {
-  int key = run.get_key();
+  int key = run.take_key();
   if (key < 0) return no_key(run, key, 0x01);
   set_result(run.machine, static_cast<std::uint8_t>(key));
   return printed(run, static_cast<std::uint8_t>(key));

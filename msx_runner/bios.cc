@@ -138,7 +138,7 @@ Outcome move_cursor(Run& run) {
 
 Outcome get_key(Run& run) {
   constexpr std::uint16_t CHGET = 0x009F;
-  int key = run.get_key();
+  int key = run.take_key();
   if (key < 0) return run.no_key(key, CHGET, 0, "CHGET");
   set_a(run.machine, static_cast<std::uint8_t>(key));
   return run.served();

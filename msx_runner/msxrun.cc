@@ -14,7 +14,7 @@ namespace {
 // msxrun speaks romanized text only: every text of its table is one.
 constexpr Language ROMANIZED = language_by_default(true);
 
-constexpr std::uint8_t CARRIAGE_RETURN = 0x0D, LINE_FEED = 0x0A;
+constexpr std::uint8_t CARRIAGE_RETURN = 0x0D, LINE_FEED = 0x0A, BACKSPACE = 0x08, DELETE = 0x7F;
 
 // ---- The command line ----
 
@@ -151,9 +151,17 @@ void show_address(void* context, std::uint16_t address) {
 
 // ---- The program's keys ----
 
-// Makes keys of the count of bytes just read: a line feed is the Enter key (CR), and one right
-// after a CR belongs to that Enter, as a file with CR LF line ends means; with -r each byte is a
-// key as it came. Returns the count of keys.
+// The key a byte of standard input stands for: a line feed is the Enter key (CR); on a terminal
+// the Backspace key, which sends DEL, is the MSX's BS key.
+std::uint8_t key_of(const Keys& keys, std::uint8_t byte) {
+  if (byte == LINE_FEED) return CARRIAGE_RETURN;
+  if (byte == DELETE && keys.from_terminal) return BACKSPACE;
+  return byte;
+}
+
+// Makes keys of the count of bytes just read (key_of), a line feed right after a CR belonging to
+// that Enter, as a file with CR LF line ends means; with -r each byte is a key as it came.
+// Returns the count of keys.
 std::size_t take_keys(Keys& keys, std::size_t count) {
   if (keys.as_they_come) return count;
   std::size_t taken = 0;
@@ -161,7 +169,7 @@ std::size_t take_keys(Keys& keys, std::size_t count) {
     std::uint8_t byte = keys.bytes[read];
     bool joins_enter = byte == LINE_FEED && keys.after_carriage_return;
     keys.after_carriage_return = byte == CARRIAGE_RETURN;
-    if (!joins_enter) keys.bytes[taken++] = byte == LINE_FEED ? CARRIAGE_RETURN : byte;
+    if (!joins_enter) keys.bytes[taken++] = key_of(keys, byte);
   }
   return taken;
 }

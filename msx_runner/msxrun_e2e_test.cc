@@ -552,6 +552,22 @@ TEST_F(MsxrunLive, OnATerminalCtrlCStopsTheRunAndTheModeIsPutBack) {
   EXPECT_EQ(run->terminal_mode(), run->terminal_mode_at_start());
 }
 
+// On a terminal the Backspace key, which sends DEL (7FH), is the MSX's BS key (08H); and with
+// frames asked for, frames pass while no key is typed, until the last ends the run.
+TEST_F(MsxrunLive, OnATerminalBackspaceIsBsAndFramesPassWhileNoKeyIsTyped) {
+  put("ECHO.BIN", ECHO_UNTIL_Q);
+  auto run = start({"basic", "ECHO.BIN"}, true);
+  ASSERT_EQ(run->read_output_until("?"), "?");
+  run->write_input("\x7Fq");
+  RunResult result = run->finish();
+  EXPECT_EQ(result.out, "?\x08");
+  EXPECT_EQ(result.status, 0) << result.err;
+  auto framed = start({"-f", "50", "basic", "ECHO.BIN"}, true);
+  RunResult waited = framed->finish();
+  EXPECT_EQ(waited.out, "?");
+  EXPECT_EQ(waited.status, 0) << waited.err;
+}
+
 // On a terminal a key waits only once it has been typed: the look finds none at once.
 TEST_F(MsxrunLive, OnATerminalALookForAKeyDoesNotWait) {
   put("LOOK.BIN", LOOK_THEN_READ);

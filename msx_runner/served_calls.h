@@ -44,6 +44,13 @@ struct Run {
   // Prints the byte on standard output; false when the console could not take it.
   bool put(std::uint8_t byte) { return console.put(console.context, byte); }
   int get_key() { return console.get(console.context); }
+  // The key a routine waits for: with frames asked for, only one that has come, so that frames
+  // pass while none does (no_key waits for the next frame); otherwise the next, waited for.
+  int take_key() {
+    if (settings.frame_limit == 0) return get_key();
+    int key = peek_key();
+    return key < 0 ? key : get_key();
+  }
   int peek_key() { return console.peek(console.context); }
   bool key_waiting() { return peek_key() >= 0; }
   // What a routine does that asked for a key after the input's end (KEY_ENDED) or was stopped
