@@ -45,9 +45,47 @@ constexpr std::uint16_t MSX_DOS_SLOT_CALLS[] = {0x000C, 0x0014, 0x001C, 0x0024, 
 
 // ---- The Z80's view of the machine ----
 
-Z80EX_BYTE read_memory(Z80EX_CONTEXT* /*cpu*/, Z80EX_WORD address, int /*m1_state*/, void* machine) {
-  return static_cast<Machine*>(machine)->memory[address];
+// The opcodes that need more than a step of the Z80: the prefixes (each byte a step of its own),
+// HALT and the jumps that may jump to themselves.
+constexpr std::uint8_t Z80_PREFIXES[] = {0xCB, 0xDD, 0xED, 0xFD};
+constexpr std::uint8_t Z80_NOP = 0x00;
+
+struct OpcodeTable {
+  bool special[256];
+};
+
+constexpr OpcodeTable special_opcodes() {
+  OpcodeTable table{};
+  for (std::uint8_t prefix : Z80_PREFIXES) table.special[prefix] = true;
+  table.special[Z80_HALT] = table.special[Z80_JR] = table.special[Z80_JP] = true;
+  return table;
 }
+constexpr OpcodeTable SPECIAL = special_opcodes();
+
+// An opcode fetch, watched: an opcode of the system's or from memory nothing was loaded to is
+// not run (the Z80 gets a NOP, which the run undoes), and the run attends to it after the step,
+// as it does to an opcode that needs more than a step. Watching here spares the run a look at PC
+// before every step.
+std::uint8_t fetch_opcode(Machine& machine, std::uint16_t address) {
+  FetchWatch& watch = machine.watch;
+  watch.fetched_at = address;
+  switch (machine.contents[address]) {
+    case CONTENTS_PROGRAM: {
+      std::uint8_t op = machine.memory[address];
+      if (SPECIAL.special[op]) watch.attention |= ATTENTION_SPECIAL;
+      return op;
+    }
+    case CONTENTS_SYSTEM: watch.attention |= ATTENTION_SYSTEM; break;
+    case CONTENTS_NOTHING: watch.attention |= ATTENTION_UNLOADED; break;
+  }
+  return Z80_NOP;
+}
+
+Z80EX_BYTE read_memory(Z80EX_CONTEXT* /*cpu*/, Z80EX_WORD address, int m1_state, void* data) {
+  Machine& machine = *static_cast<Machine*>(data);
+  return m1_state != 0 ? fetch_opcode(machine, address) : machine.memory[address];
+}
+
 void write_memory(Z80EX_CONTEXT* /*cpu*/, Z80EX_WORD address, Z80EX_BYTE value, void* machine) {
   store(*static_cast<Machine*>(machine), address, value);
 }
@@ -96,17 +134,6 @@ Outcome system(Run& run, std::uint16_t pc) {
   return run.machine.kind == MachineKind::CPM ? cpm_system(run, pc) : msx_system(run, pc);
 }
 
-// The addresses that belong to the system rather than the program: below `below`, or from `from` up.
-struct SystemRange {
-  std::uint16_t below;
-  unsigned from;
-};
-
-SystemRange system_range(MachineKind kind) {
-  if (kind == MachineKind::CPM) return {PROGRAM_START, BDOS_ENTRY};
-  return {BIOS_END, MEMORY_SIZE};
-}
-
 // Whether the instruction at the address jumps to itself: JR $ or JP $.
 bool jumps_to_itself(const Machine& machine, std::uint16_t pc) {
   std::uint8_t op = machine.memory[pc];
@@ -124,8 +151,19 @@ bool interrupt_can_come(const Machine& machine) {
 void set_up_hooks(Machine& machine) {
   for (unsigned address = HOOKS_START; address < HOOKS_END; ++address) {
     machine.memory[address] = Z80_RET;
-    machine.loaded[address] = true;
+    machine.contents[address] = CONTENTS_PROGRAM;
   }
+}
+
+// The system's addresses for the kind: the BIOS's page of MSX; page zero and the system above the
+// program area of CP/M.
+void set_up_system_contents(Machine& machine) {
+  if (machine.kind != MachineKind::CPM) {
+    std::memset(machine.contents, CONTENTS_SYSTEM, BIOS_END);
+    return;
+  }
+  std::memset(machine.contents, CONTENTS_SYSTEM, PROGRAM_START);
+  std::memset(machine.contents + BDOS_ENTRY, CONTENTS_SYSTEM, MEMORY_SIZE - BDOS_ENTRY);
 }
 
 // The memory's own part of the work area: the top of the BASIC area, and no slot expanded.
@@ -153,7 +191,7 @@ std::uint16_t header_word(const std::uint8_t* file, std::size_t offset) {
 
 void load_bytes(Machine& machine, std::size_t address, const std::uint8_t* bytes, std::size_t size) {
   std::memcpy(machine.memory + address, bytes, size);
-  std::memset(machine.loaded + address, true, size);
+  std::memset(machine.contents + address, CONTENTS_PROGRAM, size);
 }
 
 FileCheck load_bload(Machine& machine, const std::uint8_t* file, std::size_t size) {
@@ -236,90 +274,85 @@ void stop_at_port(Run& run, std::uint16_t pc) {
   run.stop(Ending::UNSERVED_PORT, pc, fault.port | (fault.written ? PORT_WRITTEN : 0), device != nullptr ? device : "");
 }
 
-// The opcodes that need more than a step of the Z80: the prefixes (each byte a step of its own),
-// HALT and the jumps that may jump to themselves.
-constexpr std::uint8_t Z80_PREFIXES[] = {0xCB, 0xDD, 0xED, 0xFD};
-
-struct OpcodeTable {
-  bool special[256];
-};
-
-constexpr OpcodeTable special_opcodes() {
-  OpcodeTable table{};
-  for (std::uint8_t prefix : Z80_PREFIXES) table.special[prefix] = true;
-  table.special[Z80_HALT] = table.special[Z80_JR] = table.special[Z80_JP] = true;
-  return table;
-}
-constexpr OpcodeTable SPECIAL = special_opcodes();
-
-// The state of the run's loop besides the machine's: the T-states into the frame, the next step
-// at which the console is asked whether to carry on, the instructions traced.
+// The state of the run's loop besides the machine's: the T-states into the frame, the step at
+// which the loop next looks at its limits, the console and the trace, the instructions traced.
 struct Loop {
   Run& run;
-  const SystemRange range;
   const bool rests;  // a cartridge's jump to itself ends the run
   unsigned t_states;
+  unsigned long long next_look;
   unsigned long long next_poll;
   unsigned long long traced;
 
-  // Runs the instruction at PC, or a prefix byte of it, a step: its T-states and the wait state
+  // Runs a step of the Z80, its opcode fetch watched: the T-states it took, with the wait state
   // that the MSX adds to every opcode fetch.
-  void step() {
-    t_states += static_cast<unsigned>(z80ex_step(run.machine.cpu)) + M1_WAIT;
+  unsigned step() {
+    run.machine.watch.attention = 0;
+    return static_cast<unsigned>(z80ex_step(run.machine.cpu)) + M1_WAIT;
+  }
+
+  void count(unsigned t) {
+    t_states += t;
     ++run.end.steps;
   }
 
-  // Runs a prefixed instruction: z80ex takes a prefix byte as a step of its own; each counts, so a
-  // run of prefixes ends too, and the limit holds within an instruction.
-  void run_prefixed_instruction() {
-    step();
-    while (z80ex_last_op_type(run.machine.cpu) != 0 && run.end.steps < run.settings.step_limit) step();
+  // The rest of a prefixed instruction: z80ex takes a prefix byte as a step of its own; each
+  // counts, so a run of prefixes ends too, and the limit holds within an instruction. The watch
+  // is left as the first step left it, with a port access of any.
+  void finish_instruction() {
+    FetchWatch& watch = run.machine.watch;
+    FetchWatch first = watch;
+    while (z80ex_last_op_type(run.machine.cpu) != 0 && run.end.steps < run.settings.step_limit) {
+      count(step());
+      first.attention |= watch.attention & ATTENTION_PORT;
+    }
+    watch = first;
   }
 
-  // An instruction that needs more than a step: a prefixed one, a HALT, a jump that may jump to
-  // itself. Nothing happens until the next frame after a HALT, or a jump to itself while frames
-  // are asked for: the time in between passes at once. Without an interrupt to come, a HALT never
-  // ends; without frames asked for, a jump to itself runs on, a step each time, but a
-  // cartridge's, which has come to rest.
-  Outcome run_special(std::uint16_t pc, std::uint8_t op) {
+  // A step that fetched no opcode of the program's: the NOP the Z80 got instead undone.
+  void undo_step() {
     Machine& machine = run.machine;
-    switch (op) {
-      case Z80_JR:
-      case Z80_JP:
-        if (!jumps_to_itself(machine, pc)) {
-          step();
-          return Outcome::PROGRAM;
-        }
-        if (rests) return run.stop(Ending::AT_REST, pc);
-        step();
-        return run.settings.frame_limit != 0 ? Outcome::WAIT_FOR_FRAME : Outcome::PROGRAM;
-      case Z80_HALT:
-        step();
-        if (interrupt_can_come(machine) || run.settings.frame_limit != 0) return Outcome::WAIT_FOR_FRAME;
-        return run.stop(Ending::HALTED, pc, interrupts_on(machine) ? HALT_CHIP_INTERRUPT_OFF : HALT_INTERRUPTS_OFF);
-      default: run_prefixed_instruction(); return Outcome::PROGRAM;
-    }
+    set_reg(machine, regPC, machine.watch.fetched_at);
+    std::uint16_t r = reg(machine, regR);
+    set_reg(machine, regR, static_cast<std::uint16_t>((r & 0x80) | ((r - 1) & 0x7F)));
   }
 
-  Outcome run_program(std::uint16_t pc) {
+  // After an instruction that needs more than a step: the rest of a prefixed one; for a HALT, or
+  // a jump to itself while frames are asked for, a wait for the next frame, the time in between
+  // passing at once. Without an interrupt to come, a HALT never ends; without frames asked for, a
+  // jump to itself runs on, a step each time, but a cartridge's, which has come to rest.
+  Outcome after_special(std::uint16_t at) {
     Machine& machine = run.machine;
-    if (!machine.loaded[pc]) return run.stop(Ending::UNLOADED_MEMORY, pc);
-    if (traced < run.settings.trace_count) {
-      run.console.trace(run.console.context, pc);
-      ++traced;
+    if (z80ex_last_op_type(machine.cpu) != 0) {
+      finish_instruction();
+      return Outcome::PROGRAM;
     }
-    Outcome outcome = Outcome::PROGRAM;
-    std::uint8_t op = machine.memory[pc];
-    if (SPECIAL.special[op]) {
-      outcome = run_special(pc, op);
-    } else {
-      step();
+    if (z80ex_doing_halt(machine.cpu)) {
+      if (interrupt_can_come(machine) || run.settings.frame_limit != 0) return Outcome::WAIT_FOR_FRAME;
+      return run.stop(Ending::HALTED, at, interrupts_on(machine) ? HALT_CHIP_INTERRUPT_OFF : HALT_INTERRUPTS_OFF);
     }
-    if (machine.port_fault.happened) {
-      stop_at_port(run, pc);
-      return Outcome::STOPPED;
+    if (reg(machine, regPC) != at) return Outcome::PROGRAM;  // a jump elsewhere
+    if (rests) return run.stop(Ending::AT_REST, at);
+    return run.settings.frame_limit != 0 ? Outcome::WAIT_FOR_FRAME : Outcome::PROGRAM;
+  }
+
+  // What the callbacks found in the step that took t T-states.
+  Outcome attend(unsigned t) {
+    Machine& machine = run.machine;
+    std::uint8_t attention = machine.watch.attention;
+    std::uint16_t at = machine.watch.fetched_at;
+    if ((attention & (ATTENTION_SYSTEM | ATTENTION_UNLOADED)) != 0) {
+      undo_step();
+      if ((attention & ATTENTION_UNLOADED) != 0) return run.stop(Ending::UNLOADED_MEMORY, at);
+      Outcome outcome = system(run, at);
+      if (outcome != Outcome::STOPPED) count_served_step();
+      return outcome;
     }
-    return outcome;
+    count(t);
+    Outcome outcome = (attention & ATTENTION_SPECIAL) != 0 ? after_special(at) : Outcome::PROGRAM;
+    if ((machine.watch.attention & ATTENTION_PORT) == 0 || outcome == Outcome::STOPPED) return outcome;
+    stop_at_port(run, at);
+    return Outcome::STOPPED;
   }
 
   // The end of a frame, when its time has passed, and the interrupt, when the chip raises it and
@@ -346,36 +379,70 @@ struct Loop {
     if (run.end.steps < run.settings.step_limit) ++run.end.steps;
   }
 
-  // Whether the run goes on at the step: within the limit, and the console does not stop it.
-  bool within_limits(std::uint16_t pc) {
+  // The instruction at PC reported while the first are traced; a system routine and memory
+  // nothing was loaded to run no instruction of the program's.
+  void trace() {
+    const Machine& machine = run.machine;
+    std::uint16_t pc = reg(machine, regPC);
+    if (machine.contents[pc] != CONTENTS_PROGRAM) return;
+    run.console.trace(run.console.context, pc);
+    ++traced;
+  }
+
+  // Whether the run goes on: within the limit, the console not stopping it; the next
+  // instruction reported while the first are traced. Looked at before every step while tracing,
+  // else at the next poll or at the limit.
+  bool within_limits() {
     unsigned long long steps = run.end.steps;
     if (steps >= next_poll) {
       next_poll = steps + POLL_STEPS;
       if (!run.console.carry_on(run.console.context)) {
-        run.stop(Ending::STOPPED, pc);
+        run.stop(Ending::STOPPED, reg(run.machine, regPC));
         return false;
       }
     }
-    if (steps < run.settings.step_limit) return true;
-    run.stop(Ending::STEP_LIMIT, pc, jumps_to_itself(run.machine, pc) ? JUMP_TO_ITSELF : 0);
-    return false;
+    if (steps >= run.settings.step_limit) {
+      std::uint16_t pc = reg(run.machine, regPC);
+      run.stop(Ending::STEP_LIMIT, pc, jumps_to_itself(run.machine, pc) ? JUMP_TO_ITSELF : 0);
+      return false;
+    }
+    bool tracing = traced < run.settings.trace_count;
+    if (tracing) trace();
+    next_look = tracing ? steps : next_poll < run.settings.step_limit ? next_poll : run.settings.step_limit;
+    return true;
+  }
+
+  // Runs ordinary instructions, a step each, until one draws the callbacks' attention, the next
+  // look at the limits comes, a frame ends or the chip raises its interrupt; the counts kept in
+  // locals meanwhile, which the calls of the Z80 leave alone. Returns the attention drawn, and
+  // the T-states of the step that drew it.
+  std::uint8_t run_ordinary_instructions(unsigned& attending_t) {
+    Machine& machine = run.machine;
+    const unsigned frame_length = run.settings.frame_length;
+    unsigned long long steps = run.end.steps;
+    unsigned t_into_frame = t_states;
+    std::uint8_t attention = 0;
+    do {
+      unsigned t = step();
+      attention = machine.watch.attention;
+      if (attention != 0) {
+        attending_t = t;
+        break;
+      }
+      t_into_frame += t;
+      ++steps;
+    } while (steps < next_look && t_into_frame < frame_length && !video_interrupt(machine.video));
+    run.end.steps = steps;
+    t_states = t_into_frame;
+    return attention;
   }
 
   void go() {
-    Machine& machine = run.machine;
     for (;;) {
-      std::uint16_t pc = reg(machine, regPC);
-      if (!within_limits(pc)) return;
-      Outcome outcome;
-      if (pc < range.below || pc >= range.from) {
-        outcome = system(run, pc);
-        if (outcome == Outcome::STOPPED) return;
-        count_served_step();
-      } else {
-        outcome = run_program(pc);
-        if (outcome == Outcome::STOPPED) return;
-      }
-      if (!let_time_pass(outcome)) return;
+      if (run.end.steps >= next_look && !within_limits()) return;
+      unsigned t = 0;
+      Outcome outcome = run_ordinary_instructions(t) != 0 ? attend(t) : Outcome::PROGRAM;
+      if (outcome == Outcome::STOPPED || !let_time_pass(outcome)) return;
     }
   }
 };
@@ -431,7 +498,7 @@ void machine_close(Machine& machine) {
 
 FileCheck machine_load(Machine& machine, MachineKind kind, const std::uint8_t* file, std::size_t size) {
   std::memset(machine.memory, 0, sizeof machine.memory);
-  std::memset(machine.loaded, false, sizeof machine.loaded);
+  std::memset(machine.contents, CONTENTS_NOTHING, sizeof machine.contents);
   for (unsigned page = 0; page < 4; ++page) {
     machine.rom_page[page] = false;
     machine.slot_of_page[page] = RAM_SLOT;
@@ -443,6 +510,7 @@ FileCheck machine_load(Machine& machine, MachineKind kind, const std::uint8_t* f
   machine.port_fault = {};
   video_reset(machine.video);
   set_up_hooks(machine);
+  set_up_system_contents(machine);
   z80ex_reset(machine.cpu);
   switch (kind) {
     case MachineKind::BASIC: return load_bload(machine, file, size);
@@ -459,8 +527,8 @@ RunEnd machine_run(Machine& machine, const MachineConsole& console, const RunSet
   set_reg(machine, regPC, machine.start);
   set_reg(machine, regIM, 1);
   if (machine.interrupts_on) enable_interrupts(machine);
-  Loop loop{
-      run, system_range(machine.kind), machine.kind == MachineKind::ROM && settings.frame_limit == 0, 0, POLL_STEPS, 0};
+  machine.watch = {0, 0};
+  Loop loop{run, machine.kind == MachineKind::ROM && settings.frame_limit == 0, 0, 0, POLL_STEPS, 0};
   loop.go();
   return run.end;
 }

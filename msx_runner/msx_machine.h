@@ -140,10 +140,24 @@ struct RunSettings {
 
 // A port access that ends the run, as the port callbacks found it: the first of the instruction.
 struct PortFault {
-  bool happened;
   bool written;
   std::uint8_t port;
   std::uint8_t value;  // the byte written
+};
+
+// What the Z80's memory and port callbacks found during a step, for the run to attend to after
+// it: the bits of ATTENTION_*, and the address of the opcode fetched.
+enum Attention : std::uint8_t {
+  ATTENTION_SYSTEM = 1,    // an opcode fetched from the system's addresses: a call of a system routine
+  ATTENTION_UNLOADED = 2,  // an opcode fetched where nothing was loaded or written
+  ATTENTION_SPECIAL = 4,   // a prefix, HALT, or a jump that may jump to itself
+  ATTENTION_PORT = 8,      // a port the machine does not have (port_fault)
+};
+
+// The watch the memory callback keeps on opcode fetches: what it found, and where.
+struct FetchWatch {
+  std::uint8_t attention;
+  std::uint16_t fetched_at;  // the last opcode fetched
 };
 
 // The sound chip's registers, kept and never sounded, and the one selected.
@@ -154,10 +168,15 @@ struct SoundChip {
 
 // The machine: its memory, its chips and its Z80. Large (two times 64 KiB): the caller keeps it
 // in static storage.
+// What a byte of memory holds, for running it: the system's (a call or jump there is a call of
+// the system), nothing (never loaded nor written: no program runs there), or the program's (the
+// file's bytes and whatever the program wrote).
+enum Contents : std::uint8_t { CONTENTS_NOTHING, CONTENTS_PROGRAM, CONTENTS_SYSTEM };
+
 struct Machine {
   std::uint8_t memory[MEMORY_SIZE];
-  bool loaded[MEMORY_SIZE];  // whether the byte was loaded with the program or written since
-  bool rom_page[4];          // pages (16 KiB each) whose writes change nothing
+  Contents contents[MEMORY_SIZE];
+  bool rom_page[4];  // pages (16 KiB each) whose writes change nothing
   std::uint8_t slot_of_page[4];
   MachineKind kind;
   std::uint16_t start;           // where the program starts
@@ -169,6 +188,7 @@ struct Machine {
   std::uint8_t ppi_port_c;
   TextScreen screen;
   PortFault port_fault;
+  FetchWatch watch;
   _z80_cpu_context* cpu;
 };
 

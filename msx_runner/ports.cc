@@ -39,8 +39,9 @@ constexpr PortRange DEVICES[] = {
 };
 
 void fault(Machine& machine, std::uint8_t port, bool written, std::uint8_t value = 0) {
-  if (machine.port_fault.happened) return;  // the first access of the instruction is the one told
-  machine.port_fault = {true, written, port, value};
+  if ((machine.watch.attention & ATTENTION_PORT) != 0) return;  // the first access of the instruction is told
+  machine.watch.attention |= ATTENTION_PORT;
+  machine.port_fault = {written, port, value};
 }
 
 }  // namespace

@@ -65,11 +65,12 @@ inline std::uint16_t word_at(const Machine& machine, std::uint16_t address) {
       machine.memory[address] | machine.memory[static_cast<std::uint16_t>(address + 1)] << 8);
 }
 
-// Stores a byte as the Z80 would: nothing in a page of ROM; the byte counts as loaded.
+// Stores a byte as the Z80 would: nothing in a page of ROM; a byte written is the program's,
+// but in the system's addresses.
 inline void store(Machine& machine, std::uint16_t address, std::uint8_t value) {
   if (machine.rom_page[address >> 14]) return;
   machine.memory[address] = value;
-  machine.loaded[address] = true;
+  if (machine.contents[address] == CONTENTS_NOTHING) machine.contents[address] = CONTENTS_PROGRAM;
 }
 
 inline void store_word(Machine& machine, std::uint16_t address, std::uint16_t word) {
