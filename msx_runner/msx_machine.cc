@@ -45,40 +45,62 @@ constexpr std::uint16_t MSX_DOS_SLOT_CALLS[] = {0x000C, 0x0014, 0x001C, 0x0024, 
 
 // ---- The Z80's view of the machine ----
 
-// The opcodes that need more than a step of the Z80: the prefixes (each byte a step of its own),
-// HALT and the jumps that may jump to themselves.
-constexpr std::uint8_t Z80_PREFIXES[] = {0xCB, 0xDD, 0xED, 0xFD};
+// What an opcode is to the watch on fetches: ordinary, a prefix, whose instruction goes on at
+// the next opcode fetched (a step of its own in z80ex), or one that needs the run's attention
+// after its step: HALT and the jumps that may jump to themselves.
+enum OpcodeKind : std::uint8_t { ORDINARY, PREFIX, PREFIX_CB, NEEDS_ATTENTION };
 constexpr std::uint8_t Z80_NOP = 0x00;
 
 struct OpcodeTable {
-  bool special[256];
+  OpcodeKind kind[256];
 };
 
-constexpr OpcodeTable special_opcodes() {
+constexpr OpcodeTable opcode_table() {
   OpcodeTable table{};
-  for (std::uint8_t prefix : Z80_PREFIXES) table.special[prefix] = true;
-  table.special[Z80_HALT] = table.special[Z80_JR] = table.special[Z80_JP] = true;
+  table.kind[0xDD] = table.kind[0xED] = table.kind[0xFD] = PREFIX;
+  table.kind[0xCB] = PREFIX_CB;
+  table.kind[Z80_HALT] = table.kind[Z80_JR] = table.kind[Z80_JP] = NEEDS_ATTENTION;
   return table;
 }
-constexpr OpcodeTable SPECIAL = special_opcodes();
+constexpr OpcodeTable OPCODES = opcode_table();
 
-// An opcode fetch, watched: an opcode of the system's or from memory nothing was loaded to is
-// not run (the Z80 gets a NOP, which the run undoes), and the run attends to it after the step,
-// as it does to an opcode that needs more than a step. Watching here spares the run a look at PC
-// before every step.
-std::uint8_t fetch_opcode(Machine& machine, std::uint16_t address) {
+// An opcode fetch of a byte that is no program's: not run (the Z80 gets a NOP, which the run
+// undoes), the run's attention drawn.
+std::uint8_t fetch_no_opcode(Machine& machine, std::uint16_t address) {
   FetchWatch& watch = machine.watch;
+  watch.attention |= machine.contents[address] == CONTENTS_SYSTEM ? ATTENTION_SYSTEM : ATTENTION_UNLOADED;
   watch.fetched_at = address;
-  switch (machine.contents[address]) {
-    case CONTENTS_PROGRAM: {
-      std::uint8_t op = machine.memory[address];
-      if (SPECIAL.special[op]) watch.attention |= ATTENTION_SPECIAL;
-      return op;
-    }
-    case CONTENTS_SYSTEM: watch.attention |= ATTENTION_SYSTEM; break;
-    case CONTENTS_NOTHING: watch.attention |= ATTENTION_UNLOADED; break;
-  }
+  watch.within_instruction = false;
   return Z80_NOP;
+}
+
+// A prefix, or an opcode that needs the run's attention after its step. After DD CB or FD CB
+// the instruction's opcode comes as data: the next fetch begins the next instruction.
+void watch_unusual_opcode(FetchWatch& watch, std::uint16_t address, OpcodeKind kind) {
+  if (kind == NEEDS_ATTENTION) {
+    watch.within_instruction = false;
+    watch.attention |= ATTENTION_SPECIAL;
+    watch.fetched_at = address;
+  } else {
+    watch.within_instruction = kind == PREFIX || !watch.within_instruction;
+  }
+}
+
+// An opcode fetch, watched, so that the run need not look at PC before every step: a byte of the
+// system's or of memory nothing was loaded to is not run, and the run attends to it after the
+// step, as it does to an opcode that needs it.
+std::uint8_t fetch_opcode(Machine& machine, std::uint16_t address) {
+  if (machine.contents[address] != CONTENTS_PROGRAM) return fetch_no_opcode(machine, address);
+  FetchWatch& watch = machine.watch;
+  std::uint8_t op = machine.memory[address];
+  OpcodeKind kind = OPCODES.kind[op];
+  if (!watch.within_instruction) watch.instruction_at = address;
+  if (kind == ORDINARY) {
+    watch.within_instruction = false;
+  } else {
+    watch_unusual_opcode(watch, address, kind);
+  }
+  return op;
 }
 
 Z80EX_BYTE read_memory(Z80EX_CONTEXT* /*cpu*/, Z80EX_WORD address, int m1_state, void* data) {
@@ -296,19 +318,6 @@ struct Loop {
     ++run.end.steps;
   }
 
-  // The rest of a prefixed instruction: z80ex takes a prefix byte as a step of its own; each
-  // counts, so a run of prefixes ends too, and the limit holds within an instruction. The watch
-  // is left as the first step left it, with a port access of any.
-  void finish_instruction() {
-    FetchWatch& watch = run.machine.watch;
-    FetchWatch first = watch;
-    while (z80ex_last_op_type(run.machine.cpu) != 0 && run.end.steps < run.settings.step_limit) {
-      count(step());
-      first.attention |= watch.attention & ATTENTION_PORT;
-    }
-    watch = first;
-  }
-
   // A step that fetched no opcode of the program's: the NOP the Z80 got instead undone.
   void undo_step() {
     Machine& machine = run.machine;
@@ -317,16 +326,12 @@ struct Loop {
     set_reg(machine, regR, static_cast<std::uint16_t>((r & 0x80) | ((r - 1) & 0x7F)));
   }
 
-  // After an instruction that needs more than a step: the rest of a prefixed one; for a HALT, or
-  // a jump to itself while frames are asked for, a wait for the next frame, the time in between
-  // passing at once. Without an interrupt to come, a HALT never ends; without frames asked for, a
-  // jump to itself runs on, a step each time, but a cartridge's, which has come to rest.
+  // After a HALT, or a jump to itself while frames are asked for, a wait for the next frame, the
+  // time in between passing at once. Without an interrupt to come, a HALT never ends; without
+  // frames asked for, a jump to itself runs on, a step each time, but a cartridge's, which has
+  // come to rest.
   Outcome after_special(std::uint16_t at) {
     Machine& machine = run.machine;
-    if (z80ex_last_op_type(machine.cpu) != 0) {
-      finish_instruction();
-      return Outcome::PROGRAM;
-    }
     if (z80ex_doing_halt(machine.cpu)) {
       if (interrupt_can_come(machine) || run.settings.frame_limit != 0) return Outcome::WAIT_FOR_FRAME;
       return run.stop(Ending::HALTED, at, interrupts_on(machine) ? HALT_CHIP_INTERRUPT_OFF : HALT_INTERRUPTS_OFF);
@@ -351,7 +356,7 @@ struct Loop {
     count(t);
     Outcome outcome = (attention & ATTENTION_SPECIAL) != 0 ? after_special(at) : Outcome::PROGRAM;
     if ((machine.watch.attention & ATTENTION_PORT) == 0 || outcome == Outcome::STOPPED) return outcome;
-    stop_at_port(run, at);
+    stop_at_port(run, machine.watch.instruction_at);
     return Outcome::STOPPED;
   }
 
@@ -527,7 +532,7 @@ RunEnd machine_run(Machine& machine, const MachineConsole& console, const RunSet
   set_reg(machine, regPC, machine.start);
   set_reg(machine, regIM, 1);
   if (machine.interrupts_on) enable_interrupts(machine);
-  machine.watch = {0, 0};
+  machine.watch = {0, 0, 0, false};
   Loop loop{run, machine.kind == MachineKind::ROM && settings.frame_limit == 0, 0, 0, POLL_STEPS, 0};
   loop.go();
   return run.end;

@@ -150,14 +150,17 @@ struct PortFault {
 enum Attention : std::uint8_t {
   ATTENTION_SYSTEM = 1,    // an opcode fetched from the system's addresses: a call of a system routine
   ATTENTION_UNLOADED = 2,  // an opcode fetched where nothing was loaded or written
-  ATTENTION_SPECIAL = 4,   // a prefix, HALT, or a jump that may jump to itself
+  ATTENTION_SPECIAL = 4,   // HALT, or a jump that may jump to itself
   ATTENTION_PORT = 8,      // a port the machine does not have (port_fault)
 };
 
-// The watch the memory callback keeps on opcode fetches: what it found, and where.
+// The watch the memory callback keeps on opcode fetches: what it found, where, and where the
+// instruction being run began (a prefix's instruction goes on at the next opcode fetched).
 struct FetchWatch {
   std::uint8_t attention;
-  std::uint16_t fetched_at;  // the last opcode fetched
+  std::uint16_t fetched_at;      // the last opcode fetched
+  std::uint16_t instruction_at;  // the first byte of the instruction being run
+  bool within_instruction;       // the next opcode fetched belongs to the instruction being run
 };
 
 // The sound chip's registers, kept and never sounded, and the one selected.
