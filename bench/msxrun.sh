@@ -1,10 +1,26 @@
 #!/bin/sh
-# Start-up bound speed of msxrun: a run of the example's BLOAD file (HELLO.BIN, the greeting
-# printed through CHPUT) against quilmorea converting the example's HEX file (hello_basic.hex),
-# both a few milliseconds dominated by starting the program. The two are timed in turns, a round
-# of each after the other, so that a change of the machine's load falls on both; the medians of
-# all rounds are compared, and the run fails when msxrun's is more than 1.5 times quilmorea's.
-# Usage: bench/msxrun.sh [build folder], default build. Needs hyperfine and python3.
+# msxrun's speed, three ways.
+#
+# Start-up: a run of the example's BLOAD file (HELLO.BIN, the greeting printed through CHPUT)
+# against quilmorea converting the example's HEX file (hello_basic.hex), both a few milliseconds
+# dominated by starting the program. The two are timed in turns, a round of each after the other,
+# so that a change of the machine's load falls on both; the medians of all rounds are compared,
+# and msxrun's may be at most 1.5 times quilmorea's.
+#
+# Emulation: emulated T-states per second of the host, with the video chip and its frames on
+# (SCREEN 0 as MSX-BASIC leaves it, the frame interrupt taken and served every frame), on a long
+# loop as MSX programs wait (DEC BC / LD A,B / OR C / JR NZ) and on a program heavy with every
+# kind of instruction (LDIR, indexed arithmetic, OUT to the video chip, calls, a stack), each
+# for STEPS steps (default 50 000 000). Each is set beside a 3.58 MHz MSX and beside the floor of
+# any emulator built on libz80ex: the same program run by z80ex alone for as many steps
+# (bench/z80ex_floor.c, built here statically), which also counts the T-states they take. The
+# target: 100 times an MSX.
+#
+# The picture: the same long runs with -p and without; the picture is drawn once, at the end:
+# at most 5 % more.
+#
+# Peak resident memory at the end. Usage: bench/msxrun.sh [build folder], default build. Needs
+# hyperfine, python3 and, for the floor, a C compiler (cc) and libz80ex-dev.
 set -eu
 tool=msxrun
 . "$(dirname "$0")/common.sh"
@@ -40,3 +56,52 @@ sys.exit(0 if ratio <= 1.5 else 1)
 PY
 printf 'peak resident memory, KB: msxrun %s, quilmorea %s\n' \
   "$(peak_memory "$program" basic HELLO.BIN)" "$(peak_memory "$quilmorea" -o out.bin hello_basic.hex)"
+
+# ---- Emulation ----
+
+steps=${STEPS:-50000000}
+python3 - <<'PY'
+def bload(name, code):
+    data = bytes.fromhex(code)
+    open(name, "wb").write(bytes([0xFE, 0x00, 0xC0, len(data) & 0xFF, len(data) >> 8, 0x00, 0xC0]) + data)
+# C000 ei / outer: ld bc,0 / inner: dec bc / ld a,b / or c / jr nz,inner / jr outer
+bload("LOOP.BIN", "fb0100000b78b120fb18f6")
+# C000 ei / loop: ld hl,0C100h / ld de,0D000h / ld bc,256 / ldir / ld ix,0D000h / ld b,64
+# sum: ld a,(ix+0) / add a,(ix+1) / ld (ix+2),a / inc ix / djnz sum / xor a / out (99h),a
+# ld a,40h / out (99h),a / ld b,0 / vram: out (98h),a / inc a / djnz vram / call keep / jr loop
+# keep: push hl / pop hl / ret
+bload("HEAVY.BIN", "fb2100c11100d0010001edb0dd2100d00640dd7e00dd8601dd7702dd2310f3afd399"
+                   "3e40d3990600d3983c10fbcd32c018cfe5e1c9")
+PY
+cc -O2 -static "$root/bench/z80ex_floor.c" -lz80ex -o z80ex_floor ||
+  { echo "the floor needs a C compiler (cc) and libz80ex-dev" >&2; exit 1; }
+for file in LOOP.BIN HEAVY.BIN; do
+  # msxrun runs the program to its step limit (status 1), the floor for as many steps.
+  run="$program -l $steps basic $file"
+  for name in run picture floor; do
+    case $name in
+      run) command=$run ;;
+      picture) command="$run -p out.png" ;;
+      floor) command="./z80ex_floor $steps $file" ;;
+    esac
+    hyperfine --warmup 1 --runs "${RUNS:-5}" -N -i --style none --export-json "$name.json" --command-name "$name" \
+      "$command" > /dev/null
+  done
+  python3 - "$file" "$(./z80ex_floor "$steps" "$file")" <<'PY' || failed=1
+import json, statistics, sys
+file, t_states = sys.argv[1], int(sys.argv[2])
+def median(name):
+    return statistics.median(json.load(open(f"{name}.json"))["results"][0]["times"])
+run, picture, floor = median("run"), median("picture"), median("floor")
+speed, floor_speed = t_states / run, t_states / floor
+print(f"{file:10} {t_states} T-states in {run:.3f} s: {speed / 1e6:6.1f} M T-states a second, "
+      f"{speed / 3579545:5.1f} times a 3.58 MHz MSX (at least 100)")
+print(f"{'':10} libz80ex alone: {floor:.3f} s, {floor_speed / 3579545:5.1f} times an MSX; msxrun at "
+      f"{100 * speed / floor_speed:3.0f} % of it")
+print(f"{'':10} with -p: {picture:.3f} s, {100 * (picture / run - 1):+5.1f} % (at most +5 %)")
+sys.exit(0 if speed >= 100 * 3579545 and picture <= 1.05 * run else 1)
+PY
+done
+printf 'peak resident memory, KB: msxrun on the heavy program with -p %s\n' \
+  "$(peak_memory "$program" -f 100 -p out.png basic HEAVY.BIN)"
+exit "${failed:-0}"

@@ -493,6 +493,19 @@ TEST_F(ExampleMakefileCheck, ServesAProgramOfAnotherNameWithOneLineChanged) {
   EXPECT_TRUE(file_exists(folder_.file("greet.rom")));
 }
 
+// make picture draws the cartridge's screen into hello_rom.png, a PNG file; with
+// PICTURE_FRAMES the run ends after those frames.
+TEST_F(ExampleMakefileCheck, DrawsTheCartridgesScreen) {
+  for (const char* frames : {"", " PICTURE_FRAMES=30"}) {
+    RunResult drawn = make(std::string("picture") + frames);
+    EXPECT_EQ(drawn.status, 0) << drawn.out << drawn.err;
+    EXPECT_EQ(read_file(folder_.file("hello_rom.png")).substr(0, 8), "\x89PNG\r\n\x1A\n") << frames;
+    EXPECT_NE(drawn.out.find(*frames != '\0' ? "msxrun -f 30 -p hello_rom.png" : "msxrun -p hello_rom.png"),
+        std::string::npos)
+        << drawn.out;
+  }
+}
+
 // A program that reads a key in each form: the MSX-DOS one through BDOS function 1, which
 // echoes it, the MSX-BASIC one through CHGET and CHPUT, the cartridge in a loop until the keys
 // end. The first two have .keys files, the cartridge none: it gets no keys, not even those of
