@@ -1,11 +1,12 @@
 // Fuzz target: msxrun's machine over any bytes as a BLOAD file, a .COM file or a cartridge
 // image, with any keys. The first fuzz byte picks the kind (its value modulo 3: basic, cpm,
 // rom) and, for a cartridge, whether the file is padded with zeros to 8 KiB (bit 2) or 16 KiB
-// (bits 2 and 3), so that short inputs reach whole images; the second byte is the number of
-// keys, taken from the end of the input; the rest is the file. Beyond the sanitizers: the file
-// is refused exactly when the kind's rules say so; a run ends within its step limit (no hang);
-// nothing is written outside the machine's 64 KiB (guards around the machine stay as they
-// were); a cartridge's pages keep the image's bytes; and a run at its limit says so.
+// (bits 2 and 3), so that short inputs reach whole images, and whether the run asks for frames
+// (bit 4: 3 frames, bit 5 the 50 Hz machine's); the second byte is the number of keys, taken
+// from the end of the input; the rest is the file. Beyond the sanitizers: the file is refused
+// exactly when the kind's rules say so; a run ends within its step limit (no hang) and its
+// frames; nothing is written outside the machine (guards around it stay as they were); a
+// cartridge's pages and the BIOS's keep their bytes; and a run at its limit says so.
 #include <cstring>
 #include <string>
 
@@ -17,6 +18,7 @@ using namespace toolset::msxrun;
 namespace {
 
 constexpr unsigned long long STEP_LIMIT = 20'000;
+constexpr unsigned long long FRAME_LIMIT = 3;
 constexpr std::size_t GUARD_SIZE = 64;
 constexpr std::uint8_t GUARD_BYTE = 0xA5;
 
@@ -110,8 +112,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (loaded.fault == FileFault::NONE) {
     MachineConsole console{&keys, put, get, peek, trace, carry_on};
-    RunEnd end = machine_run(guarded.machine, console, RunSettings{STEP_LIMIT, 0, 8, FRAME_60_HZ});
+    unsigned long long frame_limit = (data[0] & 0x10) != 0 ? FRAME_LIMIT : 0;
+    unsigned frame_length = (data[0] & 0x20) != 0 ? FRAME_50_HZ : FRAME_60_HZ;
+    std::uint8_t bios[0x4000];
+    std::memcpy(bios, guarded.machine.memory, sizeof bios);
+    RunEnd end = machine_run(guarded.machine, console, RunSettings{STEP_LIMIT, frame_limit, 8, frame_length});
     check(end.steps <= STEP_LIMIT, "the run went past its step limit");
+    check(frame_limit == 0 || end.frames <= frame_limit, "the run went past its frames");
+    if (end.ending == Ending::FRAME_LIMIT) check(end.frames == frame_limit, "frames ended a run that asked none");
+    if (kind != MachineKind::CPM)
+      check(std::memcmp(bios, guarded.machine.memory, sizeof bios) == 0, "a write changed the BIOS");
     if (end.ending == Ending::STEP_LIMIT) check(end.steps == STEP_LIMIT, "a limit reported before the limit");
     // A step prints one character, but for BDOS function 9 (a text, each character a step but
     // the last call's) and 10 (a line of at most 255 characters and a CR).
