@@ -210,27 +210,6 @@ RunOptions on_terminals(const LocaleCase& locale, bool output_terminal, bool err
   return options;
 }
 
-std::string environment_or(const char* name, const std::string& fallback) {
-  const char* value = std::getenv(name);
-  return value && *value ? value : fallback;
-}
-
-std::string programs_folder() { return environment_or("TOOLSET_BIN_DIR", TOOLSET_BIN_DIR_DEFAULT); }
-
-std::string program_path(const std::string& name) {
-  return programs_folder() + "/" + name + environment_or("TOOLSET_EXE_SUFFIX", "");
-}
-
-bool testing_windows_build() { return environment_or("TOOLSET_EXE_SUFFIX", "") == ".exe"; }
-
-std::vector<std::string> through_runner(const std::vector<std::string>& command) {
-  std::vector<std::string> words;
-  std::istringstream runner(environment_or("TOOLSET_RUNNER", ""));
-  for (std::string word; runner >> word;) words.push_back(word);
-  words.insert(words.end(), command.begin(), command.end());
-  return words;
-}
-
 std::string copy_program(const std::string& name, const std::string& folder) {
   const std::string copy = folder + "/" + std::filesystem::path(program_path(name)).filename().string();
   std::filesystem::copy_file(program_path(name), copy);
