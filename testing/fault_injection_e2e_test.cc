@@ -221,8 +221,9 @@ RunResult run_traced(const std::string& expression, const ToolRun& c, const RunO
 }
 
 // The number of the run's first close() call that closes the first file it creates (its
-// output), counting every close() of the process: the run-time linker of a dynamically linked
-// build closes files of its own before the program starts. Found by tracing a run.
+// output, named or unnamed), counting every close() of the process: the run-time linker of a
+// dynamically linked build closes files of its own before the program starts. Found by tracing
+// a run.
 int number_of_the_output_close(const ToolRun& c) {
   RunFolder folder(c);
   TemporaryFolder trace_folder;
@@ -237,7 +238,8 @@ int number_of_the_output_close(const ToolRun& c) {
     if (line.rfind("close(", 0) == 0) {
       ++closes;
       if (!output_handle.empty() && line.compare(6, output_handle.size() + 1, output_handle + ")") == 0) return closes;
-    } else if (output_handle.empty() && line.find("O_CREAT") != std::string::npos && result != std::string::npos) {
+    } else if (output_handle.empty() && result != std::string::npos &&
+               (line.find("O_CREAT") != std::string::npos || line.find("O_TMPFILE") != std::string::npos)) {
       output_handle = line.substr(result + 2);
     }
   }
@@ -348,13 +350,52 @@ TEST(SignalDuringReplacement, ABrokenPipeChangesNothing) {
   expect_signal_changes_nothing(SIGPIPE, {});
 }
 
-// Whether a temporary file appears in the folder within half a minute (wine may take seconds
-// to start a program).
-bool temporary_file_appears(const RunFolder& folder) {
+struct stat status_of(const std::string& path) {
+  struct stat status = {};
+  EXPECT_EQ(stat(path.c_str(), &status), 0) << path;
+  return status;
+}
+
+// The regular files of the folder that the process holds open, other than those named: its
+// temporary file, named or not (the system's folder of handles shows an unnamed one in its
+// folder too).
+std::vector<struct stat> temporary_files_of(
+    int process, const std::string& folder, const std::vector<std::string>& named) {
+  std::vector<ino_t> known;
+  for (const std::string& name : named) known.push_back(status_of(folder + "/" + name).st_ino);
+  const std::string within = std::filesystem::canonical(folder).string() + "/";
+  std::vector<struct stat> files;
+  const std::string handles = "/proc/" + std::to_string(process) + "/fd";
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(handles, error)) {
+    struct stat status;
+    std::string path = std::filesystem::read_symlink(entry.path(), error).string();
+    if (error || path.rfind(within, 0) != 0) continue;
+    if (stat(entry.path().c_str(), &status) != 0 || !S_ISREG(status.st_mode)) continue;
+    if (std::find(known.begin(), known.end(), status.st_ino) == known.end()) files.push_back(status);
+  }
+  return files;
+}
+
+// The temporary files of the process once it has one, within half a minute.
+std::vector<struct stat> temporary_files_once_made(
+    int process, const std::string& folder, const std::vector<std::string>& named) {
+  for (int waited = 0; waited < 600; ++waited) {
+    std::vector<struct stat> files = temporary_files_of(process, folder, named);
+    if (!files.empty()) return files;
+    usleep(50000);
+  }
+  return {};
+}
+
+// Whether the program has a temporary file in the folder within half a minute (wine may take
+// seconds to start a program): a .tov file there, or an unnamed one that the program holds open.
+bool temporary_file_appears(const RunFolder& folder, int program) {
   for (int waited = 0; waited < 600; ++waited) {
     for (const std::string& name : folder.entries()) {
       if (name.rfind(".tov", 0) == 0) return true;
     }
+    if (!testing_windows_build() && !temporary_files_of(program, folder.path(), {"prog.bin"}).empty()) return true;
     usleep(50000);
   }
   return false;
@@ -374,7 +415,7 @@ TEST(SignalDuringReplacement, AnInterruptWhileTheReplacementIsOpenEndsTheRunAndR
     RunOptions options = folder.options();
     bool temporary_seen = false;
     options.while_error_write_waits = [&](int program) {
-      temporary_seen = temporary_file_appears(folder);
+      temporary_seen = temporary_file_appears(folder, program);
       kill(program, SIGINT);
     };
     RunResult result = run_program(c.program, c.arguments, options);
@@ -747,12 +788,6 @@ const std::vector<Build> BUILDS = {
     {&FENNAWICK_IN_PLACE, "fennawicka", "ERROR: file cannot open[prog.bin]\n", ROMANIZED_FOLDER_READ_ONLY},
     {&FENNAWICK_IN_PLACE, "fennawick", sjis("エラー:ファイルが開けません。[prog.bin]\n"), JAPANESE_FOLDER_READ_ONLY},
 };
-
-struct stat status_of(const std::string& path) {
-  struct stat status = {};
-  EXPECT_EQ(stat(path.c_str(), &status), 0) << path;
-  return status;
-}
 
 class ProtectedInput : public ::testing::TestWithParam<std::pair<Protection, Build>> {};
 
@@ -1629,38 +1664,6 @@ TEST(SymbolicLinks, FortyInARowAreFollowedAndNoMore) {
 }
 
 // ---- The copy route ----
-
-// The regular files of the folder that the process holds open, other than those named: its
-// temporary file, named or not (the system's folder of handles shows an unnamed one in its
-// folder too).
-std::vector<struct stat> temporary_files_of(
-    int process, const std::string& folder, const std::vector<std::string>& named) {
-  std::vector<ino_t> known;
-  for (const std::string& name : named) known.push_back(status_of(folder + "/" + name).st_ino);
-  const std::string within = std::filesystem::canonical(folder).string() + "/";
-  std::vector<struct stat> files;
-  const std::string handles = "/proc/" + std::to_string(process) + "/fd";
-  std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator(handles, error)) {
-    struct stat status;
-    std::string path = std::filesystem::read_symlink(entry.path(), error).string();
-    if (error || path.rfind(within, 0) != 0) continue;
-    if (stat(entry.path().c_str(), &status) != 0 || !S_ISREG(status.st_mode)) continue;
-    if (std::find(known.begin(), known.end(), status.st_ino) == known.end()) files.push_back(status);
-  }
-  return files;
-}
-
-// The temporary files of the process once it has one, within half a minute.
-std::vector<struct stat> temporary_files_once_made(
-    int process, const std::string& folder, const std::vector<std::string>& named) {
-  for (int waited = 0; waited < 600; ++waited) {
-    std::vector<struct stat> files = temporary_files_of(process, folder, named);
-    if (!files.empty()) return files;
-    usleep(50000);
-  }
-  return {};
-}
 
 // Where the owner of the file is not this user's to give a new file, the temporary copy holds
 // the complete new contents before the file itself does: only its owner may read it, whatever
