@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <sstream>
 #include <string>
 #include <tuple>
@@ -1705,6 +1706,147 @@ TEST(CopyRoute, OnlyTheInputIsFlushed) {
       EXPECT_EQ(read_file(folder.output()), c.product) << c.name;
     }
     EXPECT_EQ(folder.entries(), entries_after(c)) << c.name;
+  }
+}
+
+// ---- A read-only folder holding a file bound into it ----
+
+// A folder mounted read only (robd, below a temporary folder) holding a writable file bound over
+// one of its files (robd/bound.bin, whose bytes are those of volume.bin beside robd), as a
+// container whose root is read only holds its single-file volumes; and a file of its own
+// (robd/other.bin). Both hold the run's input where it replaces its input, else PREVIOUS_FILE.
+// The temporary folder holds prog.bin, the input of the other runs.
+class ReadOnlyFolderWithABoundFile : public RunFolder {
+ public:
+  explicit ReadOnlyFolderWithABoundFile(const ToolRun& c)
+      : RunFolder(c), before_(replaces_input(c) ? c.input : PREVIOUS_FILE) {
+    if (testing_windows_build()) {
+      why_not_ = "bind mounts are Linux's";
+      return;
+    }
+    if (geteuid() != 0) {
+      why_not_ = "only the superuser may mount";
+      return;
+    }
+    std::filesystem::create_directory(file("ro"));
+    std::filesystem::create_directory(file("robd"));
+    write_file(file("ro/other.bin"), before_);
+    write_file(file("ro/bound.bin"), "");
+    write_file(file("volume.bin"), before_);
+    if (!mount({"--bind", file("ro"), file("robd")}) || !mount({"-o", "remount,bind,ro", file("robd")}) ||
+        !mount({"--bind", file("volume.bin"), file("robd/bound.bin")})) {
+      return;
+    }
+  }
+  ~ReadOnlyFolderWithABoundFile() {
+    for (auto point = mount_points_.rbegin(); point != mount_points_.rend(); ++point) run_command({"umount", *point});
+  }
+  ReadOnlyFolderWithABoundFile(const ReadOnlyFolderWithABoundFile&) = delete;
+  ReadOnlyFolderWithABoundFile& operator=(const ReadOnlyFolderWithABoundFile&) = delete;
+  const std::string& why_not() const { return why_not_; }
+  const std::string& before() const { return before_; }
+
+ private:
+  // Runs mount with the arguments: whether it did.
+  bool mount(const std::vector<std::string>& arguments) {
+    std::vector<std::string> command = {"mount"};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    if (std::string why = run_successfully(command); !why.empty()) {
+      why_not_ = "mounting is refused here: " + why;
+      return false;
+    }
+    if (arguments.front() == "--bind") mount_points_.push_back(arguments.back());
+    return true;
+  }
+  std::string before_;
+  std::string why_not_;
+  std::vector<std::string> mount_points_;  // in the order they were mounted
+};
+
+// The run's arguments with its output, named as the input or beside it, called name.
+std::vector<std::string> arguments_writing(const ToolRun& c, const std::string& name) {
+  std::vector<std::string> arguments = replaces_input(c) ? arguments_naming(c, name) : c.arguments;
+  std::replace(arguments.begin(), arguments.end(), std::string("out.bin"), name);
+  return arguments;
+}
+
+// The bound file is written over, from memory, as no temporary file can be made beside it: what
+// makes it longer first, then the rest. Any other file of the read-only folder is refused as a
+// file whose folder is read only, and a new file as one that cannot be made.
+TEST(ReadOnlyFolder, AFileBoundIntoItIsWrittenOverAndNoOtherFile) {
+  for (const ToolRun& c : EVERY_RUN) {
+    ReadOnlyFolderWithABoundFile folder(c);
+    if (!folder.why_not().empty()) GTEST_SKIP() << folder.why_not();
+    RunResult bound = run_program(c.program, arguments_writing(c, "robd/bound.bin"), folder.options());
+    expect_console(bound, completed(c, "robd/bound.bin"), c.name);
+    EXPECT_EQ(read_file(folder.file("volume.bin")), c.product) << c.name;
+
+    RunResult other = run_program(c.program, arguments_writing(c, "robd/other.bin"), folder.options());
+    expect_console(
+        other, RunResult{"", crlf("folder is read only, file cannot be replaced[robd/other.bin]\n"), 255}, c.name);
+    EXPECT_EQ(read_file(folder.file("robd/other.bin")), folder.before()) << c.name;
+
+    if (!replaces_input(c)) {
+      expect_console(run_program(c.program, arguments_writing(c, "robd/new.bin"), folder.options()),
+          refused(c, "robd/new.bin"), c.name);
+    }
+    EXPECT_EQ(folder_entries(folder.file("robd")), (std::vector<std::string>{"bound.bin", "other.bin"})) << c.name;
+    EXPECT_EQ(folder.entries(), (std::vector<std::string>{"prog.bin", "ro", "robd", "volume.bin"})) << c.name;
+  }
+}
+
+// ---- A run killed outright ----
+
+// Whether the system makes unnamed files (O_TMPFILE) in the folder.
+bool makes_unnamed_files(const std::string& folder) {
+  int made = open(folder.c_str(), O_TMPFILE | O_RDWR, 0600);
+  if (made < 0) return false;
+  close(made);
+  return true;
+}
+
+// A run killed outright (SIGKILL: the OOM killer, timeout -s KILL, a CI job cancelled hard)
+// leaves no temporary file where the system makes unnamed ones, whatever system call it is
+// killed at, from the first that names its output to its end; the file it writes is whole, old
+// or new. Only a kill between the naming of the complete new file and its rename into place, two
+// calls made with every other signal held, leaves it under its temporary name.
+TEST(KilledOutright, AtAnyCallLeavesNoTemporaryFile) {
+  if (std::string why = strace_unavailable_reason(); !why.empty()) GTEST_SKIP() << why;
+  if (!makes_unnamed_files(TemporaryFolder().path())) {
+    GTEST_SKIP() << "the file system of the temporary folders makes no unnamed files (O_TMPFILE)";
+  }
+  for (const ToolRun& c : EVERY_RUN) {
+    std::vector<std::string> trace = trace_of(c, true);
+    auto first = std::find_if(trace.begin(), trace.end(), [&](const std::string& line) {
+      return line.rfind("execve(", 0) != 0 && line.find("\"" + c.output + "\"") != std::string::npos;
+    });
+    ASSERT_NE(first, trace.end()) << c.name;
+    std::map<std::string, int> places;
+    bool named = false;  // the complete new file stands under its temporary name
+    for (auto line = trace.begin(); line != trace.end(); ++line) {
+      std::size_t parenthesis = line->find('(');
+      if (parenthesis == std::string::npos || line->rfind("+++", 0) == 0 || line->rfind("---", 0) == 0) continue;
+      const std::string call = line->substr(0, parenthesis);
+      const int place = ++places[call];
+      if (line < first) continue;
+      const std::string context = std::string(c.name) + ", killed at " + *line;
+      FolderWithTheOutput folder(c);
+      RunResult result =
+          run_traced("inject=" + call + ":signal=SIGKILL:when=" + std::to_string(place), c, folder.options());
+      EXPECT_EQ(result.signal, SIGKILL) << context;
+      const std::string output = read_file(folder.output());
+      EXPECT_TRUE(output == c.product || output == (replaces_input(c) ? c.input : PREVIOUS_FILE)) << context;
+      std::vector<std::string> entries = folder.entries();
+      for (const std::string& entry : entries) {
+        if (entry.rfind(".tov", 0) != 0) continue;
+        EXPECT_TRUE(named) << context << ": " << entry << " left";
+        if (named) {
+          EXPECT_EQ(read_file(folder.file(entry)), c.product) << context;
+        }
+      }
+      if (line->rfind("linkat(", 0) == 0 && line->find(".tov") != std::string::npos) named = true;
+      if (line->rfind("rename", 0) == 0) named = false;
+    }
   }
 }
 
