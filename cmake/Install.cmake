@@ -57,6 +57,36 @@ foreach(name ${TOOLSET_MANUAL_PAGES})
   list(APPEND manual_targets ${name}_manual_page)
 endforeach()
 
+# licence_from_header(<header> <first> <end> <prefix> <variable>): the text of a header's comment
+# from the line that holds first up to end (each found as it is written), the prefix of each
+# line (a regular expression) taken off, in the form of a Debian copyright file: each line
+# indented by one space, an empty line as " .". <variable>_copyright is the first "Copyright (C)"
+# or "Copyright (c)" line of the licence, or else of the header, without those words.
+function(licence_from_header header first end prefix variable)
+  file(READ ${header} text)
+  string(FIND "${text}" "${first}" from)
+  if(from EQUAL -1)
+    message(FATAL_ERROR "${header} has no licence where it is expected")
+  endif()
+  string(SUBSTRING "${text}" 0 ${from} before)
+  string(FIND "${before}" "\n" line_start REVERSE)
+  math(EXPR line_start "${line_start} + 1")
+  string(SUBSTRING "${text}" ${line_start} -1 rest)
+  string(FIND "${rest}" "${end}" length)
+  string(SUBSTRING "${rest}" 0 ${length} body)
+  string(REGEX REPLACE "\n${prefix}" "\n" body "\n${body}")
+  string(REGEX REPLACE "[ ]+\n" "\n" body "${body}")
+  string(REGEX REPLACE "^\n+" "" body "${body}")
+  string(REGEX REPLACE "\n+$" "" body "${body}")
+  string(REGEX REPLACE "\n\n+" "\n.\n" body "${body}")
+  string(REPLACE "\n" "\n " body " ${body}")
+  set(${variable} "${body}" PARENT_SCOPE)
+  if(NOT body MATCHES "Copyright \\([Cc]\\) ([^\n]*[^.\n])")
+    string(REGEX MATCH "Copyright \\([Cc]\\) ([^\n]*)" copyright "${text}")
+  endif()
+  set(${variable}_copyright "${CMAKE_MATCH_1}" PARENT_SCOPE)
+endfunction()
+
 if(WIN32)
   # A folder to unpack and use: the programs at its top, beside README.txt and LICENSE.txt
   # (with the CR LF line ends of Windows), the manual pages rendered to HTML in manual/, for
@@ -152,21 +182,30 @@ else()
   set(copyright_holder "${CMAKE_MATCH_1}")
   string(REPLACE "\n\n" "\n.\n" licence_text "${CMAKE_MATCH_2}")
   string(REPLACE "\n" "\n " licence_text " ${licence_text}")
-  # msxrun is linked statically with libz80ex, which is GPL-2+: the program is GPL-2+, while the
-  # toolset's own sources, msxrun's included, stay under the Expat (MIT) licence.
+  # msxrun is linked statically with libz80ex, which is GPL-2+, and with libpng and zlib, which
+  # are under permissive licences: the program is GPL-2+, while the toolset's own sources,
+  # msxrun's included, stay under the Expat (MIT) licence. The licences of libpng and zlib are
+  # taken from the headers of the versions linked, where their authors keep them.
   set(msxrun_licence "")
   if(TARGET msxrun)
+    licence_from_header(${PNG_INCLUDE_DIR}/png.h "PNG Reference Library License version 2"
+      "END OF COPYRIGHT NOTICE" " \\* ?" libpng_licence)
+    licence_from_header(${ZLIB_INCLUDE_DIR}/zlib.h "This software is provided" "\n\n\n" "  " zlib_licence)
     string(CONCAT msxrun_licence
 "
 Files: usr/bin/msxrun
 Copyright: ${copyright_holder}
  2006-2013 Stanislaw E Lomakin <boo_boo@inbox.ru> (libz80ex)
-License: GPL-2+
+ ${libpng_licence_copyright} (libpng)
+ ${zlib_licence_copyright} (zlib)
+License: GPL-2+ and libpng-2.0 and Zlib
 Comment: msxrun is built from the toolset's own sources, which are under the
  Expat licence, linked statically with the Z80 core libz80ex, which is under
- the GNU General Public License, version 2 or later. The msxrun program is
- therefore under the GPL, version 2 or later. The source of libz80ex is that
- of Debian's package z80ex.
+ the GNU General Public License, version 2 or later, and with libpng and
+ zlib, which write its pictures. The msxrun program is therefore under the
+ GPL, version 2 or later, and holds libpng and zlib under their own licences.
+ The sources of libz80ex, libpng and zlib are those of Debian's packages
+ z80ex, libpng1.6 and zlib.
 
 License: GPL-2+
  This program is free software; you can redistribute it and/or modify
@@ -181,6 +220,12 @@ License: GPL-2+
  .
  On Debian systems, the complete text of the GNU General
  Public License version 2 can be found in \"/usr/share/common-licenses/GPL-2\".
+
+License: libpng-2.0
+${libpng_licence}
+
+License: Zlib
+${zlib_licence}
 ")
   endif()
   file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/packaging/copyright CONTENT

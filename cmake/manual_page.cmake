@@ -20,6 +20,12 @@
 #   .\" include PATH
 #       The lines of another file, a part that several pages share (PATH relative to the
 #       template's folder); they may hold these lines too.
+#   .\" served PATH
+#       A tagged paragraph for each SERVED entry of a table of system routines (PATH relative
+#       to the template's folder): SERVED(number, NAME, routine, [flag,] "text") tagged with the
+#       name and the address, as "CHPUT (00A2H)"; SERVED(number, "name", routine, "text") tagged
+#       with the number, as "09H", the name starting the text. The text follows as it stands, and
+#       for the flag INTERRUPTS_ON a sentence saying so.
 #
 # Every text of the tables must appear in one of these lines, and every name in them must be
 # a text of the tables; otherwise the build fails, naming the text. Japanese characters are
@@ -224,6 +230,45 @@ function(message_line variable text)
   set(${variable} "\\fB${text}\\fP\n" PARENT_SCOPE)
 endfunction()
 
+# served_entries(<variable> <table>): the tagged paragraphs of the table's SERVED entries.
+function(served_entries variable table)
+  file(READ "${table}" source)
+  string(REPLACE ";" "${semicolon}" source "${source}")
+  string(REGEX REPLACE "(^|\n)[ \t]*//[^\n]*" "\\1" source "${source}")
+  set(result "")
+  set(entry "SERVED\\(0x([0-9A-Fa-f]+),[ \t\r\n]*([A-Z_0-9]+|\"[^\"]*\"),[ \t\r\n]*[a-z_0-9]+,([ \t\r\n]*[A-Z_]+,)?")
+  while(source MATCHES "${entry}")
+    set(number "${CMAKE_MATCH_1}")
+    set(name "${CMAKE_MATCH_2}")
+    set(flag "${CMAKE_MATCH_3}")
+    string(FIND "${source}" "${CMAKE_MATCH_0}" at)
+    string(LENGTH "${CMAKE_MATCH_0}" length)
+    math(EXPR after "${at} + ${length}")
+    string(SUBSTRING "${source}" ${after} -1 source)
+    literals(text source "${source}")
+    if(flag MATCHES "INTERRUPTS_ON")
+      string(APPEND text " Interrupts on after it.")
+    endif()
+    roff(text "${text}")
+    string(TOUPPER "${number}" number)
+    if(name MATCHES "^\"(.*)\"$")
+      string(LENGTH "${number}" digits)
+      if(digits LESS 2)
+        set(number "0${number}")
+      endif()
+      string(APPEND result ".TP\n.B ${number}H\n${CMAKE_MATCH_1}: ${text}\n")
+    else()
+      string(LENGTH "${number}" digits)
+      while(digits LESS 4)
+        set(number "0${number}")
+        math(EXPR digits "${digits} + 1")
+      endwhile()
+      string(APPEND result ".TP\n.BR ${name} \" (${number}H)\"\n${text}\n")
+    endif()
+  endwhile()
+  set(${variable} "${result}" PARENT_SCOPE)
+endfunction()
+
 # The template, line by line.
 file(READ "${TEMPLATE}" template)
 get_filename_component(template_folder "${TEMPLATE}" DIRECTORY)
@@ -244,6 +289,12 @@ while(NOT template STREQUAL "")
     file(READ "${part}" included)
     string(REPLACE ";" "${semicolon}" included "${included}")
     set(template "${included}${template}")
+    continue()
+  endif()
+  if(line MATCHES "^\\.\\\\\" served ([^ ]+)$")
+    get_filename_component(part "${CMAKE_MATCH_1}" ABSOLUTE BASE_DIR "${template_folder}")
+    served_entries(entries "${part}")
+    string(APPEND page "${entries}")
     continue()
   endif()
   if(NOT line MATCHES "^\\.\\\\\" (message|verbatim|unlisted) ([^ ]+)(.*)$")

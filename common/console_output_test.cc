@@ -58,11 +58,17 @@ TEST_F(ConsoleOutputTest, ATextWithoutArgumentsIsWrittenAsItStands) {
   EXPECT_EQ(out(), "100%% and %s\r\n");
 }
 
+// A refusal holds a pair, written in the language, or a text in one form, written as it is in
+// either language.
 TEST_F(ConsoleOutputTest, ARefusalIsPrintedOnStandardErrorOnlyWhenThereIsOne) {
   print_refusal(ROMANIZED, Refusal{});
   print_refusal(ROMANIZED, Said<const char*>{&NOT_AN_OPTION, {"prog.hex"}});
   print_refusal(JAPANESE, Said<>{&SAMPLE, {}});
-  EXPECT_EQ(err(), "Invalid option 'prog.'\r\n\a" + SAMPLE_SHIFT_JIS + "\r\n\a");
+  print_refusal(JAPANESE, Said<const char*>{&SORN_ERROR, {"b.asm"}});
+  print_refusal(ROMANIZED, Said<char>{&LETTER, {'y'}});
+  EXPECT_EQ(err(), "Invalid option 'prog.'\r\n\a" + SAMPLE_SHIFT_JIS + "\r\n\aError: file can't open[b.asm]\a\r\n" +
+                       "Invalid option '-y'");
+  EXPECT_EQ(out(), "");
 }
 
 TEST_F(ConsoleOutputTest, LanguageHelpLinesMarkTheBuildDefault) {

@@ -206,21 +206,32 @@ void print(
   write_text(stream, in_language(message, language, stream), message.ending, static_cast<Arguments>(arguments)...);
 }
 
-// A message and its arguments, to be printed later by the one who decides where: what a scan of
-// the command line refuses, returned to the driver.
+// A message or a text and its arguments, to be printed later by the one who decides where: what
+// a scan of the command line refuses, returned to the driver. Either a pair written in the
+// run's language or a text in one form, which is written the same in either.
 template <class... Arguments>
 struct Said {
-  const Message<Arguments...>* message;
+  Said(const Message<Arguments...>* said, std::tuple<Arguments...> given) : message(said), arguments(given) {}
+  Said(const Text<Arguments...>* said, std::tuple<Arguments...> given) : text(said), arguments(given) {}
+  const Message<Arguments...>* message = nullptr;
+  const Text<Arguments...>* text = nullptr;
   std::tuple<Arguments...> arguments;
 };
 
 template <class... Arguments>
 void print(ConsoleStream stream, const Language& language, const Said<Arguments...>& said) {
   std::apply(
-      [&](const Arguments&... arguments) { print(stream, language, *said.message, arguments...); }, said.arguments);
+      [&](const Arguments&... arguments) {
+        if (said.message != nullptr) {
+          print(stream, language, *said.message, arguments...);
+        } else {
+          print(stream, *said.text, arguments...);
+        }
+      },
+      said.arguments);
 }
 
-// What a scan of the command line refuses: nothing, or a message naming nothing, an option
+// What a scan of the command line refuses: nothing, or a message or a text naming nothing, an option
 // letter or an argument.
 using Refusal = std::variant<std::monostate, Said<>, Said<char>, Said<const char*>>;
 

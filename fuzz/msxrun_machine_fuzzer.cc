@@ -48,6 +48,7 @@ int get(void* context) {
   return keys.next < keys.end ? *keys.next++ : -1;
 }
 void trace(void*, std::uint16_t) {}
+bool carry_on(void*) { return true; }
 
 // The fault the kind's rules give the file, worked out plainly.
 FileFault expected_fault(MachineKind kind, const std::uint8_t* file, std::size_t size) {
@@ -57,8 +58,14 @@ FileFault expected_fault(MachineKind kind, const std::uint8_t* file, std::size_t
       if (size < 7) return FileFault::BLOAD_TOO_SHORT;
       if (file[0] != 0xFE) return FileFault::BLOAD_NOT_FE;
       if (word(1) + (size - 7) > 0x10000) return FileFault::BLOAD_PAST_FFFF;
+      if (word(1) < 0x4000) return FileFault::BLOAD_IN_BIOS;
       return FileFault::NONE;
-    case MachineKind::CPM: return size > 0xFE06 - 0x100 ? FileFault::COM_TOO_LARGE : FileFault::NONE;
+    case MachineKind::CPM:
+      if (size == 0) return FileFault::COM_EMPTY;
+      if (size > 0xFE06 - 0x100) return FileFault::COM_TOO_LARGE;
+      if (file[0] == 0xFE) return FileFault::COM_LOOKS_LIKE_BLOAD;
+      if (size >= 2 && file[0] == 'A' && file[1] == 'B') return FileFault::COM_LOOKS_LIKE_CARTRIDGE;
+      return FileFault::NONE;
     case MachineKind::ROM: break;
   }
   if (size != 0x2000 && size != 0x4000 && size != 0x8000) return FileFault::ROM_WRONG_SIZE;
@@ -66,7 +73,7 @@ FileFault expected_fault(MachineKind kind, const std::uint8_t* file, std::size_t
   unsigned init = word(2);
   if (init == 0) return FileFault::ROM_NO_INIT;
   unsigned base = size == 0x8000 || init < 0x8000 ? 0x4000 : 0x8000;
-  unsigned end = base + (size == 0x8000 ? 0x8000 : 0x4000);
+  unsigned end = base + static_cast<unsigned>(size);
   return init < base || init >= end ? FileFault::ROM_INIT_OUTSIDE : FileFault::NONE;
 }
 
@@ -102,8 +109,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
          std::to_string(static_cast<int>(expected_fault(kind, file, file_size))));
   }
   if (loaded.fault == FileFault::NONE) {
-    MachineConsole console{&keys, put, get, peek, trace};
-    RunEnd end = machine_run(guarded.machine, console, STEP_LIMIT, 8);
+    MachineConsole console{&keys, put, get, peek, trace, carry_on};
+    RunEnd end = machine_run(guarded.machine, console, RunSettings{STEP_LIMIT, 0, 8, FRAME_60_HZ});
     check(end.steps <= STEP_LIMIT, "the run went past its step limit");
     if (end.ending == Ending::STEP_LIMIT) check(end.steps == STEP_LIMIT, "a limit reported before the limit");
     // A step prints one character, but for BDOS function 9 (a text, each character a step but

@@ -1,15 +1,9 @@
-// Entry of msxrun.
-#include "console.h"
+// Entry of msxrun. Its product is standard output itself: a pipe that nobody reads any more ends
+// it, as it ends cat.
 #include "msxrun.h"
-#include "system_io.h"
-
-using namespace toolset;
+#include "program_entry.h"
 
 int main(int argc, char* argv[]) {
-  static msxrun::MsxrunRun run;  // the state of the one run, too large for the stack
-  platform::system_prepare_process();
-  platform::system_take_arguments(argc, argv);
-  int status = msxrun::run_msxrun(run, argc, argv);
-  platform::console_finish();
-  return status;
+  static toolset::msxrun::MsxrunRun run;  // the state of the one run, too large for the stack
+  return toolset::run_program(run, argc, argv, toolset::msxrun::run_msxrun, toolset::BrokenPipe::ENDS_THE_PROCESS);
 }

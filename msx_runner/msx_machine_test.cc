@@ -3,6 +3,9 @@
 // its run address take the Z80 where they should. First, the machine itself.
 #include "msx_machine.h"
 
+#include "bdos.h"
+#include "bios.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,10 +18,11 @@
 #include "example_workflow.h"
 #include "expected_texts.h"
 #include "files_and_folders.h"
-#include "machine_for_tests.h"
+#include "recorded_run.h"
 #include "running_programs.h"
 #include "text_bytes.h"
 #include "tool_files.h"
+#include "z80_code.h"
 
 namespace {
 
@@ -27,19 +31,8 @@ using toolset::msxrun::DEFAULT_STEP_LIMIT;
 const std::string PRINTED_GREETING = EXAMPLE_GREETING + std::string("\r\n");
 const std::string UNSERVED_0038H = "unserved BIOS call 0038H (KEYINT)";
 
-std::string bytes(std::initializer_list<int> values) {
-  std::string result;
-  for (int value : values) result += static_cast<char>(value);
-  return result;
-}
-
-// A BLOAD file as fennawick writes it: its header, then the data.
-std::string bload(std::uint16_t load_address, std::uint16_t run_address, const std::string& data) {
-  return bload_header(load_address, static_cast<std::uint16_t>(data.size()), run_address) + data;
-}
-
 // The first instructions of a run, at most as many as the expected ones.
-std::vector<std::uint16_t> first(const MachineRun& run, std::size_t count) {
+std::vector<std::uint16_t> first(const RecordedRun& run, std::size_t count) {
   return {run.first_addresses.begin(),
       run.first_addresses.begin() + static_cast<long>(std::min(count, run.first_addresses.size()))};
 }
@@ -48,7 +41,7 @@ std::vector<std::uint16_t> first(const MachineRun& run, std::size_t count) {
 
 struct MachineCase {
   const char* what;
-  MachineRun (*machine)(std::string_view, std::string_view, unsigned long long);
+  RecordedRun (*machine)(std::string_view, std::string_view, unsigned long long);
   std::string file;
   std::string printed;
   std::string error;
@@ -86,9 +79,9 @@ const MachineCase MACHINE_CASES[] = {
     {"MSX: a file shorter than the header is refused", run_bload_file, bload(0xC000, 0xC000, "").substr(0, 6), "",
         "not a BLOAD file: 6 bytes"},
     {"MSX: a program that never ends is stopped", run_bload_file, bload(0xC000, 0xC000, bytes({0x18, 0xFE})),  // jr $
-        "", "no end after 10000000 steps, at C000H"},
-    {"MSX: a HALT ends the run, since no interrupt comes", run_bload_file,
-        bload(0xC000, 0xC000, bytes({0x00, 0x76})),  // nop / halt
+        "", "no end after 10000000 steps, at C000H, a jump to itself"},
+    {"MSX: a HALT with interrupts off ends the run, since no interrupt comes", run_bload_file,
+        bload(0xC000, 0xC000, bytes({0xF3, 0x76})),  // di / halt
         "", "HALT at C001H"},
     {"CP/M: BDOS functions 2 and 9 print; the return from the program ends the run", run_com_file,
         bytes({0x1E, 'A',      // 0100 ld   e,'A'
@@ -135,24 +128,22 @@ const MachineCase MACHINE_CASES[] = {
 
 TEST(Z80Machine, ServesItsSystemCallsAndEndsEveryRun) {
   for (const MachineCase& c : MACHINE_CASES) {
-    MachineRun run = c.machine(c.file, "", DEFAULT_STEP_LIMIT);
+    RecordedRun run = c.machine(c.file, "", DEFAULT_STEP_LIMIT);
     EXPECT_EQ(run.printed, c.printed) << c.what;
     EXPECT_EQ(run.ending, c.error) << c.what;
   }
 }
 
 TEST(Z80Machine, TracesTheFirstInstructions) {
-  MachineRun run = run_bload_file(bload(0xC000, 0xC002,
+  RecordedRun run = run_bload_file(bload(0xC000, 0xC002,
       bytes({0x76, 0x76,         // C000 halt / halt
           0x3E, '*',             // C002 ld   a,'*'
           0xCD, 0xA2, 0x00,      // C004 call 00A2h
           0xC3, 0x00, 0xD0})));  // C007 jp   0D000h
-  // From D000H on, RAM is zero, NOPs, up to the return address on the stack at F37EH, whose low
-  // byte FFH is RST 38H.
+  // Nothing was loaded at D000H: the run ends before its zeros run as NOPs.
   EXPECT_EQ(run.printed, "*");
-  EXPECT_EQ(run.ending, UNSERVED_0038H);
-  EXPECT_EQ(run.first_addresses, (std::vector<std::uint16_t>{0xC002, 0xC004, 0xC007, 0xD000, 0xD001, 0xD002, 0xD003,
-                                     0xD004, 0xD005, 0xD006, 0xD007, 0xD008, 0xD009, 0xD00A, 0xD00B, 0xD00C}));
+  EXPECT_EQ(run.ending, "ran into memory nothing was loaded to, at D000H");
+  EXPECT_EQ(run.first_addresses, (std::vector<std::uint16_t>{0xC002, 0xC004, 0xC007}));
 }
 
 // ---- Files made by the tools ---------------------------------------------------------------
@@ -195,7 +186,7 @@ TEST_F(Z80Workflow, TheBloadFilePrintsTheGreetingOnMsxBasic) {
   };
   for (const auto& c : cases) {
     ASSERT_EQ(run("fennawicka", c.options).status, 0);
-    MachineRun run = run_bload_file(read_file(folder_.file("HELLO.BIN")));
+    RecordedRun run = run_bload_file(read_file(folder_.file("HELLO.BIN")));
     EXPECT_EQ(run.printed, PRINTED_GREETING) << c.options[0];
     EXPECT_EQ(run.ending, "") << c.options[0];
     EXPECT_EQ(first(run, c.first.size()), c.first) << c.options[0];
@@ -205,7 +196,7 @@ TEST_F(Z80Workflow, TheBloadFilePrintsTheGreetingOnMsxBasic) {
 TEST_F(Z80Workflow, TheCommandFilePrintsTheGreetingOnCpm) {
   ASSERT_NO_FATAL_FAILURE(assemble("cpm"));
   ASSERT_EQ(run("quilmorea", {"-kCOM", "hello_cpm.hex"}).status, 0);
-  MachineRun run = run_com_file(read_file(folder_.file("hello_cpm.COM")));
+  RecordedRun run = run_com_file(read_file(folder_.file("hello_cpm.COM")));
   EXPECT_EQ(run.printed, PRINTED_GREETING);
   EXPECT_EQ(run.ending, "");
 }
@@ -260,7 +251,7 @@ TEST_F(Z80Files, PlantedJumpsAndAddressesTakeTheZ80WhereTheyShould) {
           "Moved\r\n", "", {0xC008, 0xC00B, 0xC00C, 0xC00D, 0xC00E, 0xC011, 0xC012, 0xC00B}},
   };
   for (const auto& c : cases) {
-    MachineRun run = run_bload_file(bload_file_of(c.payload, c.options));
+    RecordedRun run = run_bload_file(bload_file_of(c.payload, c.options));
     EXPECT_EQ(run.printed, c.printed) << c.what;
     EXPECT_EQ(run.ending, c.error) << c.what;
     EXPECT_EQ(first(run, c.first.size()), c.first) << c.what;
@@ -269,20 +260,9 @@ TEST_F(Z80Files, PlantedJumpsAndAddressesTakeTheZ80WhereTheyShould) {
 
 // ---- Keys, the console and the work area ---------------------------------------------------
 
-// A cartridge image of the size: "AB", the INIT address, then the code from the image's 16th
-// byte on, and the bytes of extra at their offsets; 00H elsewhere.
-std::string rom(std::size_t size, std::uint16_t init, const std::string& code,
-    std::initializer_list<std::pair<std::size_t, std::string>> extra = {}) {
-  std::string image(size, '\0');
-  image.replace(0, 4, bytes({'A', 'B', init & 0xFF, init >> 8}));
-  image.replace(0x10, code.size(), code);
-  for (const auto& [offset, text] : extra) image.replace(offset, text.size(), text);
-  return image;
-}
-
 struct KeyCase {
   const char* what;
-  MachineRun (*machine)(std::string_view, std::string_view, unsigned long long);
+  RecordedRun (*machine)(std::string_view, std::string_view, unsigned long long);
   std::string file;
   std::string keys;
   std::string printed;
@@ -316,12 +296,6 @@ const std::string READ_LINE = bytes({0x11, 0x00, 0x02,  // ld   de,0200h
 // BDOS function C with E = FFH where needed, then A printed with function 2.
 std::string bdos_result(int function, int e) {
   return bytes({0x0E, function, 0x1E, e, 0xCD, 0x05, 0x00, 0x5F, 0x0E, 0x02, 0xCD, 0x05, 0x00, 0xC9});
-}
-// Prints the bytes at the addresses with CHPUT, then returns.
-std::string print_bytes_at(std::initializer_list<int> addresses) {
-  std::string code;
-  for (int address : addresses) code += bytes({0x3A, address & 0xFF, address >> 8, 0xCD, 0xA2, 0x00});
-  return code + bytes({0xC9});
 }
 // ld a,'R' / call 00A2h / ret
 const std::string PRINT_R = bytes({0x3E, 'R', 0xCD, 0xA2, 0x00, 0xC9});
@@ -371,17 +345,18 @@ const KeyCase KEY_CASES[] = {
     {"CP/M: function 11 gives FFH when a key waits", run_com_file, bdos_result(11, 0), "k", "\xFF", ""},
     {"CP/M: function 11 gives 00H when none waits", run_com_file, bdos_result(11, 0), "", std::string(1, '\0'), ""},
     {"CP/M: function 12 answers CP/M 2.2", run_com_file, bdos_result(12, 0), "", "\x22", ""},
-    {"cartridge: 16 KiB at 4000H, INIT called, its return ends the run", run_rom_file, rom(0x4000, 0x4010, PRINT_R), "",
-        "R", ""},
-    {"cartridge: 8 KiB at 8000H when INIT lies there", run_rom_file, rom(0x2000, 0x8010, PRINT_R), "", "R", ""},
+    {"cartridge: 16 KiB at 4000H, INIT called, its return ends the run", run_rom_file,
+        cartridge(0x4000, 0x4010, PRINT_R), "", "R", ""},
+    {"cartridge: 8 KiB at 8000H when INIT lies there", run_rom_file, cartridge(0x2000, 0x8010, PRINT_R), "", "R", ""},
     {"cartridge: 8 KiB at 4000H, the rest of its page FFH", run_rom_file,
-        rom(0x2000, 0x4010, print_bytes_at({0x7FFF, 0x8000})), "", std::string("\xFF\x00", 2), ""},
+        cartridge(0x2000, 0x4010, print_bytes_at({0x7FFF, 0x8000})), "", std::string("\xFF\x00", 2), ""},
     {"cartridge: a jump to itself is rest", run_rom_file,
-        rom(0x4000, 0x4010, bytes({0x3E, 'R', 0xCD, 0xA2, 0x00, 0x18, 0xFE})), "", "R", "at rest at 4015H"},
+        cartridge(0x4000, 0x4010, bytes({0x3E, 'R', 0xCD, 0xA2, 0x00, 0x18, 0xFE})), "", "R", "at rest at 4015H"},
     {"cartridge: CHGET after the input's end is rest", run_rom_file,
-        rom(0x4000, 0x4010, bytes({0xCD, 0x9F, 0x00, 0xCD, 0xA2, 0x00, 0x18, 0xF8})), "zw", "zw", "at rest at 009FH"},
+        cartridge(0x4000, 0x4010, bytes({0xCD, 0x9F, 0x00, 0xCD, 0xA2, 0x00, 0x18, 0xF8})), "zw", "zw",
+        "at rest at 009FH"},
     {"cartridge: 32 KiB, ENASLT of its own slot for page 2 served", run_rom_file,
-        rom(0x8000, 0x4010,
+        cartridge(0x8000, 0x4010,
             bytes({0xCD, 0x38, 0x01,  // call RSLREG
                 0x0F, 0x0F,           // rrca / rrca
                 0xE6, 0x03,           // and  3       ; the slot of page 1
@@ -391,30 +366,31 @@ const KeyCase KEY_CASES[] = {
             {{0x4000, PRINT_R}}),
         "", "R", ""},
     {"cartridge: ENASLT of another slot ends the run", run_rom_file,
-        rom(0x4000, 0x4010, bytes({0x3E, 0x02, 0x26, 0x80, 0xCD, 0x24, 0x00, 0xC9})), "", "",
+        cartridge(0x4000, 0x4010, bytes({0x3E, 0x02, 0x26, 0x80, 0xCD, 0x24, 0x00, 0xC9})), "", "",
         "ENASLT slot 02H page 8000H"},
     {"cartridge: writes to it change nothing", run_rom_file,
-        rom(0x4000, 0x4010, bytes({0x3E, 'W', 0x32, 0x20, 0x40}) + print_bytes_at({0x4020}), {{0x20, "o"}}), "", "o",
-        ""},
-    {"cartridge: 100 bytes are refused", run_rom_file, rom(100, 0x4010, PRINT_R), "", "", "not a cartridge: 100 bytes"},
+        cartridge(0x4000, 0x4010, bytes({0x3E, 'W', 0x32, 0x20, 0x40}) + print_bytes_at({0x4020}), {{0x20, "o"}}), "",
+        "o", ""},
+    {"cartridge: 100 bytes are refused", run_rom_file, cartridge(100, 0x4010, PRINT_R), "", "",
+        "not a cartridge: 100 bytes"},
     {"cartridge: an image without AB is refused", run_rom_file, std::string(0x4000, '\0'), "", "",
         "not a cartridge: begins with 0000H"},
-    {"cartridge: an image without INIT is refused", run_rom_file, rom(0x4000, 0, PRINT_R), "", "",
+    {"cartridge: an image without INIT is refused", run_rom_file, cartridge(0x4000, 0, PRINT_R), "", "",
         "cartridge without INIT"},
-    {"cartridge: INIT outside the image is refused", run_rom_file, rom(0x4000, 0xC000, PRINT_R), "", "",
+    {"cartridge: INIT outside the image is refused", run_rom_file, cartridge(0x4000, 0xC000, PRINT_R), "", "",
         "cartridge INIT outside: C000H"},
 };
 
 TEST(Z80Machine, TakesKeysAndServesTheConsoleAndTheCartridge) {
   for (const KeyCase& c : KEY_CASES) {
-    MachineRun run = c.machine(c.file, c.keys, DEFAULT_STEP_LIMIT);
+    RecordedRun run = c.machine(c.file, c.keys, DEFAULT_STEP_LIMIT);
     EXPECT_EQ(run.printed, c.printed) << c.what;
     EXPECT_EQ(run.ending, c.ending) << c.what;
   }
 }
 
 TEST(Z80Machine, EndsAtTheStepLimitGiven) {
-  MachineRun run = run_bload_file(bload(0xC000, 0xC000, bytes({0x00, 0x18, 0xFD})), "", 1000);  // nop / jr C000h
+  RecordedRun run = run_bload_file(bload(0xC000, 0xC000, bytes({0x00, 0x18, 0xFD})), "", 1000);  // nop / jr C000h
   EXPECT_EQ(run.ending, "no end after 1000 steps, at C000H");
   EXPECT_EQ(run.end.steps, 1000u);
 }

@@ -78,6 +78,11 @@ long system_write_terminal(int handle, const char* text, std::size_t length, con
 // the stand-in of a standard handle the program was started without. Returns the handle, or -1.
 int system_open_for_reading(const char* path);
 
+// The system's text for why the last open, read or seek of this layer failed, as the system's
+// own commands word it ("No such file or directory", "Is a directory"). Asked right after the
+// failure, before any other call of the layer.
+const char* system_last_error_text();
+
 // Reads at most length bytes: the count read, 0 at the end of the file, -1 on failure.
 long system_read(int handle, void* bytes, std::size_t length);
 

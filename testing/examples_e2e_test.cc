@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "example_workflow.h"
+#include "expected_texts.h"
 #include "files_and_folders.h"
 #include "running_programs.h"
 #include "text_bytes.h"
@@ -444,8 +445,10 @@ TEST_F(ExampleMakefile, AFailedStepLeavesNoTargetBehind) {
 }
 
 // make check runs the three programs on msxrun and compares what they print with the texts kept
-// beside them; a text that differs fails it. A copy for a program of another name needs one
-// line changed: NAME.
+// beside them; a text that differs fails it, and diff shows how. A copy for a program of another
+// name needs one line changed: NAME; its BLOAD file gets no jump planted over its first bytes,
+// which the example's program alone asks for, and each program gets the keys of its .keys file
+// or none.
 class ExampleMakefileCheck : public ExampleMakefile {
  protected:
   void SetUp() override {
@@ -466,7 +469,10 @@ TEST_F(ExampleMakefileCheck, RunsTheProgramsOnMsxrunAndComparesWhatTheyPrint) {
   write_file(folder_.file("hello_cpm.expected"), "Hello from another program!\r\n");
   RunResult differs = make("check");
   EXPECT_NE(differs.status, 0) << differs.out;
-  EXPECT_NE(differs.out.find("cmp hello_cpm.out hello_cpm.expected"), std::string::npos) << differs.out;
+  EXPECT_NE(differs.out.find("diff hello_cpm.expected hello_cpm.out\n1c1\n< Hello from another program!\r\n---\n> " +
+                             std::string(EXAMPLE_GREETING) + "\r\n"),
+      std::string::npos)
+      << differs.out;
 }
 
 TEST_F(ExampleMakefileCheck, ServesAProgramOfAnotherNameWithOneLineChanged) {
@@ -482,8 +488,37 @@ TEST_F(ExampleMakefileCheck, ServesAProgramOfAnotherNameWithOneLineChanged) {
   write_file(folder_.file("Makefile"), makefile.replace(makefile.find(line), line.size(), "\nNAME = greet\n"));
   RunResult checked = make("-j2 check");
   EXPECT_EQ(checked.status, 0) << checked.out << checked.err;
-  EXPECT_TRUE(file_exists(folder_.file("GREET.BIN")));
+  EXPECT_EQ(read_file(folder_.file("GREET.BIN")).substr(7), read_file(folder_.file("greet_basic.bin")))
+      << "a jump was planted";
   EXPECT_TRUE(file_exists(folder_.file("greet.rom")));
+}
+
+// A program that reads a key in each form: the MSX-DOS one through BDOS function 1, which
+// echoes it, the MSX-BASIC one through CHGET and CHPUT, the cartridge in a loop until the keys
+// end. The first two have .keys files, the cartridge none: it gets no keys, not even those of
+// make's own standard input, and prints nothing. The BLOAD file's first bytes are the program's
+// own call of CHGET, which a planted jump would break.
+TEST_F(ExampleMakefileCheck, FeedsEachProgramTheKeysOfItsKeysFileOrNone) {
+  const std::string makefile = read_file(folder_.file("Makefile"));
+  const std::string line = "\nNAME = hello\n";
+  ASSERT_NE(makefile.find(line), std::string::npos);
+  std::string renamed = makefile;
+  write_file(folder_.file("Makefile"), renamed.replace(renamed.find(line), line.size(), "\nNAME = ask\n"));
+  write_file(folder_.file("ask.asm"),
+      "\tIF CPM\n\torg\t0100h\n\tld\tc,1\n\tcall\t0005h\n\tENDIF\n"
+      "\tIF BASIC\n\torg\t8100h\n\tcall\t009Fh\n\tcall\t00A2h\n\tENDIF\n\tret\n");
+  write_file(folder_.file("ask_rom.asm"),
+      "\torg\t4000h\n\tdb\t\"AB\"\n\tdw\tstart\n\tds\t12\nstart:\tcall\t009Fh\n\tcall\t00A2h\n\tjr\tstart\n");
+  write_file(folder_.file("ask_cpm.keys"), "c");
+  write_file(folder_.file("ask_basic.keys"), "b\n");
+  write_file(folder_.file("ask_cpm.expected"), "c");
+  write_file(folder_.file("ask_basic.expected"), "b");
+  write_file(folder_.file("ask_rom.expected"), "");
+  options_.input = "make's own keys";
+  RunResult checked = make("check");
+  EXPECT_EQ(checked.status, 0) << checked.out << checked.err;
+  EXPECT_NE(checked.out.find("msxrun rom ask.rom < /dev/null > ask_rom.out\n"), std::string::npos) << checked.out;
+  EXPECT_EQ(read_file(folder_.file("ask_rom.out")), "");
 }
 
 TEST(BatchFile, TheExampleBuildBatHasCrLfLineEnds) {

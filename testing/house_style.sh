@@ -27,9 +27,9 @@ if grep -n '^static [^_]' $(find $folders -name '*.cc' -o -name '*.h' | LC_ALL=C
   failed=1
 fi
 
-# The programs' own sources that this build compiles (the Windows layer is not among them).
+# The programs' own sources that this build compiles (the Windows layer's files are not among them).
 sources=$(find platform common hex_converter bload_tool preprocessor msx_runner -name '*.cc' ! -name '*_test.cc' \
-    ! -path 'platform/windows/*' | LC_ALL=C sort)
+    ! -name '*_windows.cc' ! -path 'platform/windows/*' | LC_ALL=C sort)
 checks='-*,modernize-redundant-void-arg,readability-named-parameter,readability-inconsistent-declaration-parameter-name,modernize-use-nullptr'
 if ! clang-tidy -p "$build" --quiet --checks="$checks" --warnings-as-errors='*' $sources 2> /dev/null; then
   echo "clang-tidy ($checks) finds the lines above"

@@ -3,8 +3,10 @@
 // on the machine's screen once the program has come to rest. The example's cartridge boots and
 // greets; the README's BLOAD program, loaded as BLOAD loads it, greets and returns to its caller,
 // as does its -b form through code at 87F6H. The same checks fail for a ROM image that starts a
-// byte early and for BLOAD headers with swapped words. Skipped where openMSX or C-BIOS is
-// missing (Debian packages openmsx, openmsx-data and cbios).
+// byte early and for BLOAD headers with swapped words. A program that waits for a key in the
+// BIOS's CHGET is at rest, keys are typed with -k, and standard output holds the screen's text
+// alone. Skipped where openMSX or C-BIOS is missing (Debian packages openmsx, openmsx-data and
+// cbios).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -45,8 +47,11 @@ class OpenMsx : public ::testing::Test {
   }
   // Runs the cartridge (cart) or the BLOAD file (bload) on openMSX: the lines on the screen, and
   // status 0 when the program came to rest where it should, 1 with the reason when it did not.
-  RunResult screen_of(const std::string& kind, const std::string& file) {
-    return run_command({"sh", SCREEN_RUNNER, kind, file}, options_);
+  RunResult screen_of(const std::string& kind, const std::string& file, const std::vector<std::string>& options = {}) {
+    std::vector<std::string> words = {"sh", SCREEN_RUNNER};
+    words.insert(words.end(), options.begin(), options.end());
+    words.insert(words.end(), {kind, file});
+    return run_command(words, options_);
   }
   std::string bytes_of(const std::string& name) { return read_file(folder_.file(name)); }
   TemporaryFolder folder_;
@@ -157,6 +162,79 @@ TEST_F(OpenMsx, ABloadHeaderWithSwappedWordsShowsNoGreeting) {
     RunResult screen = screen_of("bload", "SWAPPED.BIN");
     EXPECT_FALSE(shows(screen, GREETING)) << c.what << ":\n" << screen.out;
   }
+}
+
+// A cartridge that clears SCREEN 1 (INIT32), prints "?", then waits for keys in CHGET, printing
+// each and "E" for the Enter key.
+std::string keys_cartridge() {
+  const std::string code(
+      "\xCD\x6F\x00"  // 4010 call 006Fh    ; INIT32
+      "\x3E?"         // 4013 ld   a,'?'
+      "\xCD\xA2\x00"  // 4015 call 00A2h    ; CHPUT
+      "\xCD\x9F\x00"  // 4018 call 009Fh    ; CHGET
+      "\xFE\x0D"      // 401B cp   0Dh
+      "\x20\x02"      // 401D jr   nz,4021h
+      "\x3E"
+      "E"             // 401F ld   a,'E'
+      "\xCD\xA2\x00"  // 4021 call 00A2h
+      "\x18\xF2",     // 4024 jr   4018h
+      22);
+  std::string image(0x4000, '\0');
+  image.replace(0, 4, "AB\x10\x40");
+  image.replace(0x10, code.size(), code);
+  return image;
+}
+
+// A program waiting for a key in CHGET, the most common state of an MSX program, is at rest: a
+// cartridge then ends its run as it should, a BLOAD program has not returned. The keys of -k are
+// typed first, a line feed as the Enter key and a CR LF as one, as msxrun takes them.
+TEST_F(OpenMsx, AProgramWaitingInChgetIsAtRestOnceTheKeysAreTyped) {
+  write_file(folder_.file("keys.rom"), keys_cartridge());
+  RunResult waiting = screen_of("cart", "keys.rom");
+  EXPECT_EQ(waiting.status, 0) << waiting.err;
+  EXPECT_EQ(printed_lines(waiting.out), std::vector<std::string>{"  ?"});
+  for (const char* keys : {"ab\nc", "ab\r\nc"}) {
+    write_file(folder_.file("keys.txt"), keys);
+    RunResult typed = screen_of("cart", "keys.rom", {"-k", "keys.txt"});
+    EXPECT_EQ(typed.status, 0) << typed.err;
+    EXPECT_EQ(printed_lines(typed.out), std::vector<std::string>{"  ?abEc"});
+  }
+  write_file(folder_.file("PROMPT.BIN"),
+      std::string("\xFE\x00\xC0\x0C\x00\x00\xC0"  // BLOAD header: C000H, 12 bytes, run at C000H
+                  "\x3E?"                         // ld   a,'?'
+                  "\xCD\xA2\x00"                  // call 00A2h  ; CHPUT
+                  "\xCD\x9F\x00"                  // call 009Fh  ; CHGET
+                  "\xCD\xA2\x00"                  // call 00A2h
+                  "\xC9",                         // ret
+          19));
+  RunResult not_returned = screen_of("bload", "PROMPT.BIN");
+  EXPECT_EQ(not_returned.status, 1);
+  EXPECT_NE(not_returned.err.find("msxrun-openmsx: the program did not return: it waits for a key in CHGET"),
+      std::string::npos)
+      << not_returned.err;
+  write_file(folder_.file("key.txt"), "k");
+  RunResult returned = screen_of("bload", "PROMPT.BIN", {"-k", "key.txt"});
+  EXPECT_EQ(returned.status, 0) << returned.err;
+  EXPECT_EQ(printed_lines(returned.out), std::vector<std::string>{"?k"});
+  RunResult no_keys = screen_of("bload", "PROMPT.BIN", {"-k", "missing.txt"});
+  EXPECT_EQ(no_keys.status, 2);
+  EXPECT_EQ(no_keys.err, "msxrun-openmsx: cannot read missing.txt\n");
+}
+
+// With -p, standard output holds the screen's text alone: the line in which openMSX names the
+// picture goes to standard error. The picture needs openMSX's SDL renderer.
+TEST_F(OpenMsx, StandardOutputHoldsTheScreenAloneWhenAPictureIsSaved) {
+  copy_example("hello_rom.asm");
+  ASSERT_NO_FATAL_FAILURE(assemble("hello_rom.asm", "hello_rom.hex"));
+  ASSERT_NO_FATAL_FAILURE(run("quilmorea", {"-s4000", "-e7FFF", "-o", "hello.rom", "hello_rom.hex"}));
+  RunResult pictured = screen_of("cart", "hello.rom", {"-p", "hello.png"});
+  if (pictured.status == 2 && pictured.err.find("no picture") != std::string::npos) {
+    GTEST_SKIP() << "openMSX's SDL renderer cannot draw here: " << pictured.err;
+  }
+  EXPECT_EQ(pictured.status, 0) << pictured.err;
+  EXPECT_EQ(pictured.out, GREETING + "\n(from a cartridge at 4000H)\n");
+  EXPECT_NE(pictured.err.find("hello.png"), std::string::npos) << pictured.err;
+  EXPECT_TRUE(file_exists(folder_.file("hello.png")));
 }
 
 }  // namespace

@@ -38,16 +38,24 @@ void system_prepare_process() {
   std::signal(SIGXFSZ, SIG_IGN);  // the write then fails with EFBIG
 }
 
+// A stand-in is no file, as the name would lead to none without it; a directory fails as a read
+// of it would.
 int system_open_for_reading(const char* path) {
-  if (leads_to_stand_in(path)) return -1;
+  if (leads_to_stand_in(path)) {
+    errno = ENOENT;
+    return -1;
+  }
   int handle;
   do {
     handle = open(path, O_RDONLY);
   } while (handle < 0 && errno == EINTR);
   if (handle < 0) return -1;
   struct stat status;
-  if (fstat(handle, &status) != 0 || S_ISDIR(status.st_mode)) {
+  bool unknown = fstat(handle, &status) != 0;
+  if (unknown || S_ISDIR(status.st_mode)) {
+    int error = unknown ? errno : EISDIR;
     close(handle);
+    errno = error;
     return -1;
   }
   return handle;

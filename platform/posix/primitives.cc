@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 
 #include "system_io.h"
 
@@ -83,6 +84,8 @@ int system_write_all(int handle, const void* bytes, std::size_t length) {
 long system_write_terminal(int handle, const char* text, std::size_t length, const TextStretch* /*stretches*/) {
   return system_write_all(handle, text, length) == 0 ? static_cast<long>(length) : -1;
 }
+
+const char* system_last_error_text() { return std::strerror(errno); }
 
 long system_read(int handle, void* bytes, std::size_t length) {
   ssize_t count;

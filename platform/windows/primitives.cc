@@ -2,6 +2,7 @@
 // reading and writing.
 #include "primitives.h"
 
+#include <cerrno>
 #include <climits>
 #include <cstring>
 
@@ -177,6 +178,19 @@ int system_write_all(int handle, const void* bytes, std::size_t length) {
 }
 
 int system_open_for_reading(const char* path) { return layer_handle(open_by_name(path, GENERIC_READ, OPEN_EXISTING)); }
+
+// The texts of the C run-time, which the system's commands show as well, for the failures a read
+// meets most.
+const char* system_last_error_text() {
+  switch (GetLastError()) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_NAME: return std::strerror(ENOENT);
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION: return std::strerror(EACCES);
+    default: return std::strerror(EIO);
+  }
+}
 
 long system_read(int handle, void* bytes, std::size_t length) {
   DWORD count = 0;
