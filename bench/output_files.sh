@@ -1,9 +1,10 @@
 #!/bin/sh
-# What writing every output under a temporary name and renaming it into place costs: quilmore
-# making a 64 KiB image from a HEX file that fills all of it, into a new file and over an image
-# that is there, against a static C program that only reads the HEX file and writes 64 KiB to the
-# output in place (bench/output_floor.c). The two are run in alternating pairs, so that the
-# machine's drift touches both alike; the medians and their ratio are shown. Usage:
+# What writing every output safely costs: quilmore making a 64 KiB image from a HEX file that
+# fills all of it, into a new file and over an image that is there, against a static C program
+# that reads the HEX file and does the same atomic write, bare (bench/output_floor.c: a temporary
+# file made with O_EXCL, its permissions set, renamed over the output). The target is quilmore
+# within 1.2 times the floor at idle. The two are run in alternating pairs, so that the machine's
+# drift touches both alike; the medians and their ratio are shown. Usage:
 # bench/output_files.sh [build folder] [pairs], default build and 2000.
 set -eu
 tool=quilmore

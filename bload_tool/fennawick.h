@@ -21,6 +21,8 @@ constexpr int STATUS_SHORT_TRANSFER = 8;  // a short read of the input or a fail
 // which a file longer than it says it is shows).
 constexpr long MAX_INPUT_SIZE = 31000;
 constexpr std::size_t DATA_BUFFER_SIZE = 33000;
+static_assert(BLOAD_HEADER_SIZE + MAX_INPUT_SIZE <= platform::OUTPUT_HELD_CAPACITY,
+    "the largest BLOAD file fits an output held in memory");
 
 // Everything one run works on, from the command line to the exit status. Large (the data
 // buffer, the output's paths): the program's entry keeps one in static storage and hands it

@@ -1,7 +1,7 @@
 # Installation of the programs, their manual pages, bash completion and the licence, and
 # packages made with CPack.
 #
-#   cmake --install build --prefix ~/.local --strip    the five programs to bin/ (without their
+#   cmake --install build --prefix ~/.local --strip    the programs to bin/ (without their
 #                                                      symbol tables), the manual pages to
 #                                                      share/man/man1/, the bash completion to
 #                                                      share/bash-completion/completions/, the
@@ -39,12 +39,11 @@ set(TOOLSET_PACKAGE_MAINTAINER "tov MSX toolset developers <tov-msx-toolset@user
 set(TOOLSET_INSTALL_COMPONENT toolset)
 set(TOOLSET_DEBIAN_COMPONENT debian)
 
-set(TOOLSET_PROGRAMS sorn quilmore quilmorea fennawick fennawicka)
-# msxrun where libz80ex was found (msx_runner/), with msxrun-openmsx, a shell script, and its Tcl
-# script beside it.
+# Every program built (cmake/ToolsetProgram.cmake), msxrun among them where libz80ex was found
+# (msx_runner/), which brings msxrun-openmsx, a shell script, and its Tcl script beside it.
+get_property(TOOLSET_PROGRAMS GLOBAL PROPERTY TOOLSET_PROGRAMS)
 set(TOOLSET_SCRIPTS "")
 if(TARGET msxrun)
-  list(APPEND TOOLSET_PROGRAMS msxrun)
   set(TOOLSET_SCRIPTS msxrun-openmsx)
 endif()
 # The pages the build made (cmake/ManualPages.cmake): one per tool, and the second builds'
@@ -156,7 +155,7 @@ else()
   endforeach()
   install(FILES ${gzipped} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT ${TOOLSET_INSTALL_COMPONENT})
 
-  # Bash completion: one script serves the five programs. bash-completion loads a command's
+  # Bash completion: one script serves every program. bash-completion loads a command's
   # completion from the file of that command's name, so each program's name is a link to it.
   set(completion_folder ${PROJECT_BINARY_DIR}/bash-completion)
   file(MAKE_DIRECTORY ${completion_folder})

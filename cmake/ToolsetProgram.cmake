@@ -1,8 +1,15 @@
+# Every program, each added by add_toolset_program: a target that builds them all, on which the
+# example and the tests that span the programs depend, and the list of their names in the order
+# they are added (the global property TOOLSET_PROGRAMS), which the installation reads.
+add_custom_target(toolset_programs)
+
 # add_toolset_program(<name> <entry source> LIBRARIES <libs...> [DEFINITIONS <defs...>])
 # One deliverable: its entry, compiled for this program alone, linked with the tool's logic.
 function(add_toolset_program name entry)
   cmake_parse_arguments(ARG "" "" "LIBRARIES;DEFINITIONS" ${ARGN})
   add_executable(${name} ${entry})
+  add_dependencies(toolset_programs ${name})
+  set_property(GLOBAL APPEND PROPERTY TOOLSET_PROGRAMS ${name})
   target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES})
   target_compile_definitions(${name} PRIVATE ${ARG_DEFINITIONS})
   if(TOOLSET_STATIC)
@@ -45,7 +52,7 @@ function(add_toolset_tests name)
     return()
   endif()
   add_executable(${name} ${ARG_SOURCES})
-  # Only the five programs go to bin/; each test program stays beside its unit.
+  # Only the programs (toolset_programs) go to bin/; each test program stays beside its unit.
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
   target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} GTest::gtest GTest::gtest_main)
   toolset_test_code(${name})

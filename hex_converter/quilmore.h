@@ -9,6 +9,8 @@
 
 namespace toolset::quilmore {
 
+static_assert(MEMORY_IMAGE_SIZE <= platform::OUTPUT_HELD_CAPACITY, "the whole image fits an output held in memory");
+
 // Exit statuses.
 constexpr int STATUS_DONE = 0;
 constexpr int STATUS_HELP_SHOWN = 1;   // no input file named

@@ -41,7 +41,11 @@ long system_read_all(int handle, void* bytes, std::size_t length) {
 }
 
 int output_file_write(OutputFile& file, const void* bytes, std::size_t length) {
-  return system_write_all(file.handle, bytes, length);
+  if (file.route != OUTPUT_COPIED_FROM_MEMORY) return system_write_all(file.handle, bytes, length);
+  if (length > sizeof file.held - file.held_length) return -1;
+  std::memcpy(file.held + file.held_length, bytes, length);
+  file.held_length += length;
+  return 0;
 }
 
 }  // namespace toolset::platform

@@ -109,44 +109,60 @@ using SystemPathChar = wchar_t;
 using SystemPathChar = char;
 #endif
 
-// How an output's bytes reach it.
+// How an output's bytes reach it, or why they never will. Chosen once, when the output is
+// created (choose_output_route, output_route.h), from what is known of the file it is named after.
 enum OutputRoute {
-  OUTPUT_WRITTEN_WHERE_IT_STANDS,  // a device, a pipe or a standard stream's own file, written through its handle
-  OUTPUT_RENAMED_INTO_PLACE,       // a file on disk: written under temporary_path, renamed over final_path
-  OUTPUT_COPIED_INTO_PLACE,        // a file that no new file may stand in for: written under temporary_path, then
-                                   // copied over the file itself once the whole of it is known to fit
+  OUTPUT_REFUSED,                   // as opening the file for writing would be: nothing is made
+  OUTPUT_REFUSED_FOLDER_READ_ONLY,  // a file that was there, writable itself, that no new file may replace
+  OUTPUT_WRITTEN_WHERE_IT_STANDS,   // a device or a pipe, opened by its name
+  OUTPUT_WRITTEN_THROUGH_STREAM,    // the file or pipe of standard output or standard error, through that handle
+  OUTPUT_RENAMED_INTO_PLACE,        // a file on disk: written to a temporary file, renamed over final_path
+  OUTPUT_COPIED_INTO_PLACE,         // a file that no file of ours may stand in for: written to a temporary file,
+                                    // then copied over the file itself once the whole of it is known to fit
+  OUTPUT_COPIED_FROM_MEMORY,        // a file over which no file may be renamed (a mount point): held in memory,
+                                    // then copied over the file itself, no temporary file needed
 };
 
-// An output file being written. A file on disk is written under a temporary name in its folder
-// and renamed over its name when complete (the input flushed to the disk before and after), with
+// The most bytes an output held in memory takes: a whole image of the Z80's 64 KiB, the largest
+// output of any tool.
+constexpr std::size_t OUTPUT_HELD_CAPACITY = std::size_t{1} << 16;
+
+// An output file being written. A file on disk is written to a temporary file in its folder and
+// renamed over its name when complete (the input flushed to the disk before and after), with
 // the identity of the file it replaces; where no new file may take that identity or be moved over
-// the file (a mount point, a file another program holds open on Windows), the complete contents
-// are copied over the file instead. Devices, pipes and standard streams are written where they
+// the file (a file another program holds open on Windows), the complete contents are copied
+// over the file instead, and where no file may be renamed over it (a mount point), they are held
+// in memory and copied over it. Devices, pipes and standard streams are written where they
 // stand. README.md ("Writing the output") tells every promise.
 struct OutputFile {
-  int handle;  // what the bytes are written to
+  int handle;  // what the bytes are written to: the device, the pipe, the stream or the temporary file
   OutputRoute route;
   bool flushes;             // the input replaced: flushed to the disk before and after it is put in place
   bool is_standard_output;  // the file or pipe that standard output leads to
   bool is_standard_error;   // the file or pipe that standard error leads to
   bool is_device;           // a device (the null device, a terminal), whose mode is left alone
+  bool unnamed;             // POSIX systems: the temporary file has no name until it is put in place
   int folder;               // POSIX systems: the file's open folder, in which the two paths are names
-  int target;               // OUTPUT_COPIED_INTO_PLACE: the file itself, open for writing
+  int target;               // the copy routes: the file itself, open for writing
   SystemPathChar final_path[SYSTEM_PATH_CAPACITY];
   SystemPathChar temporary_path[SYSTEM_PATH_CAPACITY + 16];
+  std::size_t held_length;  // OUTPUT_COPIED_FROM_MEMORY: the bytes written so far, in held
+  char held[OUTPUT_HELD_CAPACITY];
 };
 
-// An output before it is created: written where it stands, nothing open. Each platform's
+// An output before it is created: nothing open, nothing held. Each platform's
 // output_file_create begins with it.
 inline void clear_output_file(OutputFile& file) {
   file.handle = -1;
-  file.route = OUTPUT_WRITTEN_WHERE_IT_STANDS;
+  file.route = OUTPUT_REFUSED;
   file.flushes = false;
   file.is_standard_output = false;
   file.is_standard_error = false;
   file.is_device = false;
+  file.unnamed = false;
   file.folder = -1;
   file.target = -1;
+  file.held_length = 0;
 }
 
 enum OutputCreation {
@@ -162,7 +178,8 @@ enum OutputCreation {
 // for writing is refused, also when it is the input.
 OutputCreation output_file_create(OutputFile& file, const char* name, const char* input_name);
 
-// Writes all bytes: 0, or -1 when not all of them were written.
+// Writes all bytes (OUTPUT_COPIED_FROM_MEMORY: holds them, as far as OUTPUT_HELD_CAPACITY
+// reaches): 0, or -1 when not all of them were written.
 int output_file_write(OutputFile& file, const void* bytes, std::size_t length);
 
 enum OutputCompletion {

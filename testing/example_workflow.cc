@@ -4,7 +4,7 @@
 
 ProgramsByPlainName::ProgramsByPlainName() {
   const std::string runner = environment_or("TOOLSET_RUNNER", "");
-  for (const char* name : {"sorn", "quilmore", "quilmorea", "fennawick", "fennawicka"}) {
+  for (const std::string& name : programs_under_test()) {
     write_file(folder_.file(name), "#!/bin/sh\nexec " + runner + " '" + program_path(name) + "' \"$@\"\n");
     chmod(folder_.file(name).c_str(), 0755);
   }

@@ -1,5 +1,5 @@
-// The example workflow as the README shows it: the five programs by their plain names, the
-// files shipped in examples/, and the assembler that makes HEX files of its sources.
+// The example workflow as the README shows it: the programs by their plain names, the files
+// shipped in examples/, and the assembler that makes HEX files of its sources.
 #pragma once
 
 #include <string>
@@ -8,9 +8,9 @@
 #include "files_and_folders.h"
 #include "running_programs.h"
 
-// Commands named as the five programs (sorn, quilmore, quilmorea, fennawick, fennawicka) that
-// start the programs under test, through TOOLSET_RUNNER where there is one (wine): with this
-// folder first in PATH, shell commands and makefiles run them by their plain names.
+// Commands named as the programs under test (programs_under_test) that start them, through
+// TOOLSET_RUNNER where there is one (wine): with this folder first in PATH, shell commands and
+// makefiles run them by their plain names.
 class ProgramsByPlainName {
  public:
   ProgramsByPlainName();

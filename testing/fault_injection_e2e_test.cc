@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <sstream>
 #include <string>
 #include <tuple>
@@ -221,8 +222,9 @@ RunResult run_traced(const std::string& expression, const ToolRun& c, const RunO
 }
 
 // The number of the run's first close() call that closes the first file it creates (its
-// output), counting every close() of the process: the run-time linker of a dynamically linked
-// build closes files of its own before the program starts. Found by tracing a run.
+// output, named or unnamed), counting every close() of the process: the run-time linker of a
+// dynamically linked build closes files of its own before the program starts. Found by tracing
+// a run.
 int number_of_the_output_close(const ToolRun& c) {
   RunFolder folder(c);
   TemporaryFolder trace_folder;
@@ -237,7 +239,8 @@ int number_of_the_output_close(const ToolRun& c) {
     if (line.rfind("close(", 0) == 0) {
       ++closes;
       if (!output_handle.empty() && line.compare(6, output_handle.size() + 1, output_handle + ")") == 0) return closes;
-    } else if (output_handle.empty() && line.find("O_CREAT") != std::string::npos && result != std::string::npos) {
+    } else if (output_handle.empty() && result != std::string::npos &&
+               (line.find("O_CREAT") != std::string::npos || line.find("O_TMPFILE") != std::string::npos)) {
       output_handle = line.substr(result + 2);
     }
   }
@@ -348,13 +351,52 @@ TEST(SignalDuringReplacement, ABrokenPipeChangesNothing) {
   expect_signal_changes_nothing(SIGPIPE, {});
 }
 
-// Whether a temporary file appears in the folder within half a minute (wine may take seconds
-// to start a program).
-bool temporary_file_appears(const RunFolder& folder) {
+struct stat status_of(const std::string& path) {
+  struct stat status = {};
+  EXPECT_EQ(stat(path.c_str(), &status), 0) << path;
+  return status;
+}
+
+// The regular files of the folder that the process holds open, other than those named: its
+// temporary file, named or not (the system's folder of handles shows an unnamed one in its
+// folder too).
+std::vector<struct stat> temporary_files_of(
+    int process, const std::string& folder, const std::vector<std::string>& named) {
+  std::vector<ino_t> known;
+  for (const std::string& name : named) known.push_back(status_of(folder + "/" + name).st_ino);
+  const std::string within = std::filesystem::canonical(folder).string() + "/";
+  std::vector<struct stat> files;
+  const std::string handles = "/proc/" + std::to_string(process) + "/fd";
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(handles, error)) {
+    struct stat status;
+    std::string path = std::filesystem::read_symlink(entry.path(), error).string();
+    if (error || path.rfind(within, 0) != 0) continue;
+    if (stat(entry.path().c_str(), &status) != 0 || !S_ISREG(status.st_mode)) continue;
+    if (std::find(known.begin(), known.end(), status.st_ino) == known.end()) files.push_back(status);
+  }
+  return files;
+}
+
+// The temporary files of the process once it has one, within half a minute.
+std::vector<struct stat> temporary_files_once_made(
+    int process, const std::string& folder, const std::vector<std::string>& named) {
+  for (int waited = 0; waited < 600; ++waited) {
+    std::vector<struct stat> files = temporary_files_of(process, folder, named);
+    if (!files.empty()) return files;
+    usleep(50000);
+  }
+  return {};
+}
+
+// Whether the program has a temporary file in the folder within half a minute (wine may take
+// seconds to start a program): a .tov file there, or an unnamed one that the program holds open.
+bool temporary_file_appears(const RunFolder& folder, int program) {
   for (int waited = 0; waited < 600; ++waited) {
     for (const std::string& name : folder.entries()) {
       if (name.rfind(".tov", 0) == 0) return true;
     }
+    if (!testing_windows_build() && !temporary_files_of(program, folder.path(), {"prog.bin"}).empty()) return true;
     usleep(50000);
   }
   return false;
@@ -374,7 +416,7 @@ TEST(SignalDuringReplacement, AnInterruptWhileTheReplacementIsOpenEndsTheRunAndR
     RunOptions options = folder.options();
     bool temporary_seen = false;
     options.while_error_write_waits = [&](int program) {
-      temporary_seen = temporary_file_appears(folder);
+      temporary_seen = temporary_file_appears(folder, program);
       kill(program, SIGINT);
     };
     RunResult result = run_program(c.program, c.arguments, options);
@@ -748,12 +790,6 @@ const std::vector<Build> BUILDS = {
     {&FENNAWICK_IN_PLACE, "fennawick", sjis("エラー:ファイルが開けません。[prog.bin]\n"), JAPANESE_FOLDER_READ_ONLY},
 };
 
-struct stat status_of(const std::string& path) {
-  struct stat status = {};
-  EXPECT_EQ(stat(path.c_str(), &status), 0) << path;
-  return status;
-}
-
 class ProtectedInput : public ::testing::TestWithParam<std::pair<Protection, Build>> {};
 
 // Replacing the input through a new file must not do what opening it for writing could not;
@@ -807,6 +843,8 @@ const std::vector<Protection> PROTECTIONS = {
     {"AnotherUsersFileForTheSuperuser", false, USER, USER, 0640, 0755, WRITTEN},
     {"ReadOnlyFileForTheSuperuser", false, USER, USER, 0444, 0755, WRITTEN},
     {"SetGroupFileForTheSuperuser", false, USER, USER, 02750, 0755, WRITTEN},
+    // The group is not the owner's: each keeps its own number.
+    {"FileOfAnotherGroupForTheSuperuser", false, USER, ROOT, 0640, 0755, WRITTEN},
 };
 
 INSTANTIATE_TEST_SUITE_P(
@@ -1431,5 +1469,385 @@ const std::vector<FlushCase> FLUSH_CASES = {
 
 INSTANTIATE_TEST_SUITE_P(
     RenamedInPlace, FolderFlush, ::testing::ValuesIn(every_pair(FLUSH_CASES, RUNS_IN_PLACE)), CaseName());
+
+// ---- The temporary file: unnamed where the system makes one, named where it does not ----
+
+// The files a run leaves in its folder: the input, and the output beside it.
+std::vector<std::string> entries_after(const ToolRun& c) {
+  if (replaces_input(c)) return {"prog.bin"};
+  return {"out.bin", "prog.bin"};
+}
+
+// The lines of a trace of the run (strace -o) with the options, such as -e trace=openat, in a
+// folder where the file it writes stands already when output_exists is true.
+std::vector<std::string> trace_of(
+    const ToolRun& c, bool output_exists, const std::vector<std::string>& strace_options = {}) {
+  RunFolder folder(c);
+  if (output_exists && !replaces_input(c)) write_file(folder.file(c.output), PREVIOUS_FILE);
+  TemporaryFolder trace_folder;
+  const std::string trace_file = trace_folder.file("trace");
+  std::vector<std::string> options = {"-o", trace_file};
+  options.insert(options.end(), strace_options.begin(), strace_options.end());
+  run_program_under_strace(options, c.program, c.arguments, folder.options());
+  return printed_lines(read_file(trace_file));
+}
+
+// The place of the first call of that name in the trace whose line holds the mark, counted among
+// the calls of that name as strace's when= counts them; 0 where there is none.
+int place_among_its_kind(const std::vector<std::string>& trace, const std::string& call, const std::string& mark) {
+  int place = 0;
+  for (const std::string& line : trace) {
+    if (line.rfind(call + "(", 0) != 0) continue;
+    ++place;
+    if (line.find(mark) != std::string::npos) return place;
+  }
+  return 0;
+}
+
+// How the run gets its temporary file: as the system allows (an unnamed file, O_TMPFILE, where
+// the file system makes them), or named from the start, as where the file system refuses
+// unnamed files.
+struct TemporaryKind {
+  const char* name;
+  bool unnamed_refused;
+};
+
+void PrintTo(const TemporaryKind& c, std::ostream* out) { *out << c.name; }
+
+const std::vector<TemporaryKind> TEMPORARY_KINDS = {{"AsTheSystemAllows", false}, {"NamedFromTheStart", true}};
+
+// The options of strace that make the run's temporary file of that kind: an unnamed file refused
+// as a file system without them refuses it (EOPNOTSUPP); none where the run asks for none.
+std::vector<std::string> making_temporary(const TemporaryKind& kind, const ToolRun& c, bool output_exists) {
+  if (!kind.unnamed_refused) return {};
+  int place = place_among_its_kind(trace_of(c, output_exists, {"-e", "trace=openat"}), "openat", "O_TMPFILE");
+  if (place == 0) return {};
+  return {"-e", "inject=openat:error=EOPNOTSUPP:when=" + std::to_string(place)};
+}
+
+// A temporary name that another file took meanwhile is no failure: the run takes another. The
+// name is taken when the file is created under it or, for an unnamed file, linked to it.
+TEST(TemporaryName, AClashIsRetriedUnderAnotherName) {
+  if (std::string why = strace_unavailable_reason(); !why.empty()) GTEST_SKIP() << why;
+  for (const ToolRun& c : EVERY_RUN) {
+    std::vector<std::string> trace = trace_of(c, false, {"-e", "trace=openat,linkat"});
+    int linked = place_among_its_kind(trace, "linkat", ".tov");
+    std::string clash = linked > 0 ? "inject=linkat:error=EEXIST:when=" + std::to_string(linked)
+                                   : "inject=openat:error=EEXIST:when=" +
+                                         std::to_string(place_among_its_kind(trace, "openat", "O_EXCL"));
+    RunFolder folder(c);
+    expect_console(run_traced(clash, c, folder.options()), completed(c, c.output), std::string(c.name) + ", " + clash);
+    EXPECT_EQ(read_file(folder.file(c.output)), c.product) << c.name;
+    EXPECT_EQ(folder.entries(), entries_after(c)) << c.name;
+  }
+}
+
+class TemporaryFileMade : public ::testing::TestWithParam<TemporaryKind> {};
+
+// Every file a run creates is a new one, never a file that stood under its name meanwhile
+// (O_EXCL), or one with no name at all (O_TMPFILE).
+TEST_P(TemporaryFileMade, IsNeverAFileThatWasThere) {
+  if (std::string why = strace_unavailable_reason(); !why.empty()) GTEST_SKIP() << why;
+  for (const ToolRun& c : EVERY_RUN) {
+    std::vector<std::string> options = making_temporary(GetParam(), c, true);
+    options.insert(options.end(), {"-e", "trace=open,openat,creat"});
+    int made = 0;
+    for (const std::string& line : trace_of(c, true, options)) {
+      if (line.find("O_TMPFILE") != std::string::npos && line.find("INJECTED") == std::string::npos) ++made;
+      if (line.find("O_CREAT") == std::string::npos) continue;
+      ++made;
+      EXPECT_NE(line.find("O_EXCL"), std::string::npos) << c.name << ": " << line;
+    }
+    EXPECT_GT(made, 0) << c.name << ": the trace shows no file made";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, TemporaryFileMade, ::testing::ValuesIn(TEMPORARY_KINDS), CaseName());
+
+const std::vector<Signal> NON_ENDING_SIGNALS = {
+    {"SIGWINCH", SIGWINCH}, {"SIGCHLD", SIGCHLD}, {"SIGURG", SIGURG}, {"SIGCONT", SIGCONT}};
+
+class NonEndingSignal : public ::testing::TestWithParam<std::pair<Signal, TemporaryKind>> {};
+
+// A signal whose default action is not to end the program (a terminal resized, a child ended)
+// changes nothing while the output is written, whatever the temporary file.
+TEST_P(NonEndingSignal, DuringTheWriteChangesNothing) {
+  if (std::string why = strace_unavailable_reason(); !why.empty()) GTEST_SKIP() << why;
+  const auto& [signal, kind] = GetParam();
+  for (const ToolRun& c : EVERY_RUN) {
+    std::vector<std::string> options = making_temporary(kind, c, false);
+    options.insert(options.end(), {"-e", signal_at_second_write(signal.number)});
+    RunFolder folder(c);
+    RunResult result = run_program_under_strace(options, c.program, c.arguments, folder.options());
+    expect_console(result, completed(c, c.output), c.name);
+    EXPECT_EQ(read_file(folder.file(c.output)), c.product) << c.name;
+    EXPECT_EQ(folder.entries(), entries_after(c)) << c.name;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Signals, NonEndingSignal, ::testing::ValuesIn(every_pair(NON_ENDING_SIGNALS, TEMPORARY_KINDS)), CaseName());
+
+// ---- The end of an output ----
+
+// A new file that cannot be made readable and writable by its owner (here made so by strace)
+// is stored all the same, and the run says so before it names the file.
+TEST(ModeUnchanged, IsReportedBeforeTheName) {
+  if (std::string why = strace_unavailable_reason(); !why.empty()) GTEST_SKIP() << why;
+  for (const ToolRun& c : {QUILMORE_NEW_FILE, FENNAWICK_NEW_FILE}) {
+    RunFolder folder(c);
+    mode_t umask_before = umask(0277);  // the new file is made readable by its owner alone
+    RunResult result = run_traced("inject=fchmod:error=EPERM", c, folder.options());
+    umask(umask_before);
+    RunResult expected = completed(c, c.output);
+    expected.out = crlf(c.report + "Error: Unable to change file mode(read and write).\n" + "output [out.bin]\n");
+    expect_console(result, expected, c.name);
+    EXPECT_EQ(read_file(folder.file(c.output)), c.product) << c.name;
+    EXPECT_EQ(status_of(folder.file(c.output)).st_mode & 07777, 0400u) << c.name;
+  }
+}
+
+// A replaced file keeps its user.* attributes and none of the superuser's trusted.* ones, which
+// stay behind as every attribute beyond user.* and the access control list does.
+TEST(ReplacedFile, KeepsItsUserAttributesAndNoOthers) {
+  if (std::string why = why_no_access_lists(); !why.empty()) GTEST_SKIP() << why;
+  if (geteuid() != 0) GTEST_SKIP() << "only the superuser may set trusted.* attributes";
+  for (const ToolRun& c : EVERY_RUN) {
+    FolderWithTheOutput folder(c);
+    for (const char* name : {"user.origin", "trusted.origin"}) {
+      if (std::string why = run_successfully({"setfattr", "-n", name, "-v", "set", folder.output()}); !why.empty()) {
+        GTEST_SKIP() << why;
+      }
+    }
+    expect_console(run_program(c.program, c.arguments, folder.options()), completed(c, c.output), c.name);
+    EXPECT_EQ(read_file(folder.output()), c.product) << c.name;
+    const std::string attributes = run_command({"getfattr", "--absolute-names", "-d", "-m", "-", folder.output()}).out;
+    EXPECT_NE(attributes.find("user.origin"), std::string::npos) << c.name << "\n" << attributes;
+    EXPECT_EQ(attributes.find("trusted."), std::string::npos) << c.name << "\n" << attributes;
+  }
+}
+
+// ---- Symbolic links ----
+
+// A chain of symbolic links to out.bin, each to the one before: l1 leads to out.bin, lN to
+// l(N-1). Its last link's name.
+std::string link_chain(const RunFolder& folder, int links) {
+  std::string target = "out.bin";
+  for (int link = 1; link <= links; ++link) {
+    std::string name = "l" + std::to_string(link);
+    std::filesystem::create_symlink(target, folder.file(name));
+    target = name;
+  }
+  return target;
+}
+
+// An output named through symbolic links is reached as the system reaches a file: through 40
+// links one after the other and no more, as opening it would be.
+TEST(SymbolicLinks, FortyInARowAreFollowedAndNoMore) {
+  if (testing_windows_build()) GTEST_SKIP() << "symbolic links are followed by the Windows build's system itself";
+  for (const ToolRun& c : {QUILMORE_NEW_FILE, FENNAWICK_NEW_FILE}) {
+    for (int links : {40, 41}) {
+      const bool followed = links <= 40;
+      const std::string context = std::string(c.name) + ", " + std::to_string(links) + " links";
+      FolderWithTheOutput folder(c);
+      const std::string name = link_chain(folder, links);
+      int opened = open(folder.file(name).c_str(), O_RDONLY);
+      EXPECT_EQ(opened >= 0, followed) << context << ": the system opens it so";
+      if (opened >= 0) close(opened);
+      std::vector<std::string> arguments = c.arguments;
+      std::replace(arguments.begin(), arguments.end(), std::string("out.bin"), name);
+      RunResult result = run_program(c.program, arguments, folder.options());
+      expect_console(result, followed ? completed(c, name) : refused(c, name), context);
+      EXPECT_EQ(read_file(folder.output()), followed ? c.product : PREVIOUS_FILE) << context;
+      EXPECT_EQ(folder.entries().size(), 2u + static_cast<std::size_t>(links)) << context << ": no temporary file";
+    }
+  }
+}
+
+// ---- The copy route ----
+
+// Where the owner of the file is not this user's to give a new file, the temporary copy holds
+// the complete new contents before the file itself does: only its owner may read it, whatever
+// the file's own permissions. Seen while the run waits to write its work banner.
+TEST(CopyRoute, TheTemporaryCopyIsItsOwnersAlone) {
+  if (std::string why = why_no_ordinary_user(); !why.empty()) GTEST_SKIP() << why;
+  for (const ToolRun& c : {QUILMORE_NEW_FILE, FENNAWICK_NEW_FILE}) {
+    WorkFolder work(c.input);
+    const std::string& folder = work.path();
+    write_file(work.file("out.bin"), PREVIOUS_FILE);
+    ASSERT_EQ(chown(work.file("out.bin").c_str(), ROOT, USER), 0);
+    ASSERT_EQ(chmod(work.file("out.bin").c_str(), 0664), 0);
+    ASSERT_EQ(chown(folder.c_str(), USER, USER), 0);
+    RunOptions options;
+    options.directory = folder;
+    options.ordinary_user = true;
+    std::vector<struct stat> temporary;
+    options.while_error_write_waits = [&](int program) {
+      temporary = temporary_files_once_made(program, folder, {"prog.bin", "out.bin"});
+      kill(program, SIGINT);
+    };
+    run_program(c.program, c.arguments, options);
+    ASSERT_EQ(temporary.size(), 1u) << c.name;
+    EXPECT_EQ(temporary[0].st_mode & 07777, 0600u) << c.name;
+    EXPECT_EQ(read_file(work.file("out.bin")), PREVIOUS_FILE) << c.name;
+  }
+}
+
+// The copy route flushes the file to the disk only where it is the input, the user's only
+// copy: a flush that fails (made so by strace) fails those runs alone.
+TEST(CopyRoute, OnlyTheInputIsFlushed) {
+  if (std::string why = strace_unavailable_reason(); !why.empty()) GTEST_SKIP() << why;
+  for (const ToolRun& c : EVERY_RUN) {
+    FolderWithTheOutput folder(c);
+    RunResult result = run_program_under_strace(
+        {"-e", OWNER_NOT_OURS, "-e", "inject=fsync:error=EIO"}, c.program, c.arguments, folder.options());
+    expect_console(result, replaces_input(c) ? failed_write(c, c.output) : completed(c, c.output), c.name);
+    if (!replaces_input(c)) {
+      EXPECT_EQ(read_file(folder.output()), c.product) << c.name;
+    }
+    EXPECT_EQ(folder.entries(), entries_after(c)) << c.name;
+  }
+}
+
+// ---- A read-only folder holding a file bound into it ----
+
+// A folder mounted read only (robd, below a temporary folder) holding a writable file bound over
+// one of its files (robd/bound.bin, whose bytes are those of volume.bin beside robd), as a
+// container whose root is read only holds its single-file volumes; and a file of its own
+// (robd/other.bin). Both hold the run's input where it replaces its input, else PREVIOUS_FILE.
+// The temporary folder holds prog.bin, the input of the other runs.
+class ReadOnlyFolderWithABoundFile : public RunFolder {
+ public:
+  explicit ReadOnlyFolderWithABoundFile(const ToolRun& c)
+      : RunFolder(c), before_(replaces_input(c) ? c.input : PREVIOUS_FILE) {
+    if (testing_windows_build()) {
+      why_not_ = "bind mounts are Linux's";
+      return;
+    }
+    if (geteuid() != 0) {
+      why_not_ = "only the superuser may mount";
+      return;
+    }
+    std::filesystem::create_directory(file("ro"));
+    std::filesystem::create_directory(file("robd"));
+    write_file(file("ro/other.bin"), before_);
+    write_file(file("ro/bound.bin"), "");
+    write_file(file("volume.bin"), before_);
+    if (!mount({"--bind", file("ro"), file("robd")}) || !mount({"-o", "remount,bind,ro", file("robd")}) ||
+        !mount({"--bind", file("volume.bin"), file("robd/bound.bin")})) {
+      return;
+    }
+  }
+  ~ReadOnlyFolderWithABoundFile() {
+    for (auto point = mount_points_.rbegin(); point != mount_points_.rend(); ++point) run_command({"umount", *point});
+  }
+  ReadOnlyFolderWithABoundFile(const ReadOnlyFolderWithABoundFile&) = delete;
+  ReadOnlyFolderWithABoundFile& operator=(const ReadOnlyFolderWithABoundFile&) = delete;
+  const std::string& why_not() const { return why_not_; }
+  const std::string& before() const { return before_; }
+
+ private:
+  // Runs mount with the arguments: whether it did.
+  bool mount(const std::vector<std::string>& arguments) {
+    std::vector<std::string> command = {"mount"};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    if (std::string why = run_successfully(command); !why.empty()) {
+      why_not_ = "mounting is refused here: " + why;
+      return false;
+    }
+    if (arguments.front() == "--bind") mount_points_.push_back(arguments.back());
+    return true;
+  }
+  std::string before_;
+  std::string why_not_;
+  std::vector<std::string> mount_points_;  // in the order they were mounted
+};
+
+// The run's arguments with its output, named as the input or beside it, called name.
+std::vector<std::string> arguments_writing(const ToolRun& c, const std::string& name) {
+  std::vector<std::string> arguments = replaces_input(c) ? arguments_naming(c, name) : c.arguments;
+  std::replace(arguments.begin(), arguments.end(), std::string("out.bin"), name);
+  return arguments;
+}
+
+// The bound file is written over, from memory, as no temporary file can be made beside it: what
+// makes it longer first, then the rest. Any other file of the read-only folder is refused as a
+// file whose folder is read only, and a new file as one that cannot be made.
+TEST(ReadOnlyFolder, AFileBoundIntoItIsWrittenOverAndNoOtherFile) {
+  for (const ToolRun& c : EVERY_RUN) {
+    ReadOnlyFolderWithABoundFile folder(c);
+    if (!folder.why_not().empty()) GTEST_SKIP() << folder.why_not();
+    RunResult bound = run_program(c.program, arguments_writing(c, "robd/bound.bin"), folder.options());
+    expect_console(bound, completed(c, "robd/bound.bin"), c.name);
+    EXPECT_EQ(read_file(folder.file("volume.bin")), c.product) << c.name;
+
+    RunResult other = run_program(c.program, arguments_writing(c, "robd/other.bin"), folder.options());
+    expect_console(
+        other, RunResult{"", crlf("folder is read only, file cannot be replaced[robd/other.bin]\n"), 255}, c.name);
+    EXPECT_EQ(read_file(folder.file("robd/other.bin")), folder.before()) << c.name;
+
+    if (!replaces_input(c)) {
+      expect_console(run_program(c.program, arguments_writing(c, "robd/new.bin"), folder.options()),
+          refused(c, "robd/new.bin"), c.name);
+    }
+    EXPECT_EQ(folder_entries(folder.file("robd")), (std::vector<std::string>{"bound.bin", "other.bin"})) << c.name;
+    EXPECT_EQ(folder.entries(), (std::vector<std::string>{"prog.bin", "ro", "robd", "volume.bin"})) << c.name;
+  }
+}
+
+// ---- A run killed outright ----
+
+// Whether the system makes unnamed files (O_TMPFILE) in the folder.
+bool makes_unnamed_files(const std::string& folder) {
+  int made = open(folder.c_str(), O_TMPFILE | O_RDWR, 0600);
+  if (made < 0) return false;
+  close(made);
+  return true;
+}
+
+// A run killed outright (SIGKILL: the OOM killer, timeout -s KILL, a CI job cancelled hard)
+// leaves no temporary file where the system makes unnamed ones, whatever system call it is
+// killed at, from the first that names its output to its end; the file it writes is whole, old
+// or new. Only a kill between the naming of the complete new file and its rename into place, two
+// calls made with every other signal held, leaves it under its temporary name.
+TEST(KilledOutright, AtAnyCallLeavesNoTemporaryFile) {
+  if (std::string why = strace_unavailable_reason(); !why.empty()) GTEST_SKIP() << why;
+  if (!makes_unnamed_files(TemporaryFolder().path())) {
+    GTEST_SKIP() << "the file system of the temporary folders makes no unnamed files (O_TMPFILE)";
+  }
+  for (const ToolRun& c : EVERY_RUN) {
+    std::vector<std::string> trace = trace_of(c, true);
+    auto first = std::find_if(trace.begin(), trace.end(), [&](const std::string& line) {
+      return line.rfind("execve(", 0) != 0 && line.find("\"" + c.output + "\"") != std::string::npos;
+    });
+    ASSERT_NE(first, trace.end()) << c.name;
+    std::map<std::string, int> places;
+    bool named = false;  // the complete new file stands under its temporary name
+    for (auto line = trace.begin(); line != trace.end(); ++line) {
+      std::size_t parenthesis = line->find('(');
+      if (parenthesis == std::string::npos || line->rfind("+++", 0) == 0 || line->rfind("---", 0) == 0) continue;
+      const std::string call = line->substr(0, parenthesis);
+      const int place = ++places[call];
+      if (line < first) continue;
+      const std::string context = std::string(c.name) + ", killed at " + *line;
+      FolderWithTheOutput folder(c);
+      RunResult result =
+          run_traced("inject=" + call + ":signal=SIGKILL:when=" + std::to_string(place), c, folder.options());
+      EXPECT_EQ(result.signal, SIGKILL) << context;
+      const std::string output = read_file(folder.output());
+      EXPECT_TRUE(output == c.product || output == (replaces_input(c) ? c.input : PREVIOUS_FILE)) << context;
+      std::vector<std::string> entries = folder.entries();
+      for (const std::string& entry : entries) {
+        if (entry.rfind(".tov", 0) != 0) continue;
+        EXPECT_TRUE(named) << context << ": " << entry << " left";
+        if (named) {
+          EXPECT_EQ(read_file(folder.file(entry)), c.product) << context;
+        }
+      }
+      if (line->rfind("linkat(", 0) == 0 && line->find(".tov") != std::string::npos) named = true;
+      if (line->rfind("rename", 0) == 0) named = false;
+    }
+  }
+}
 
 }  // namespace

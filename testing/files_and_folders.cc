@@ -13,7 +13,7 @@
 #include <iterator>
 #include <stdexcept>
 
-#include "running_programs.h"
+#include "programs_under_test.h"
 
 std::string read_file(const std::string& path) {
   std::ifstream file(path, std::ios::binary);

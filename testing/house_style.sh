@@ -29,7 +29,7 @@ fi
 
 # The programs' own sources that this build compiles (the Windows layer's files are not among them).
 sources=$(find platform common hex_converter bload_tool preprocessor msx_runner -name '*.cc' ! -name '*_test.cc' \
-    ! -name '*_windows.cc' | LC_ALL=C sort)
+    ! -name '*_windows.cc' ! -path 'platform/windows/*' | LC_ALL=C sort)
 checks='-*,modernize-redundant-void-arg,readability-named-parameter,readability-inconsistent-declaration-parameter-name,modernize-use-nullptr'
 if ! clang-tidy -p "$build" --quiet --checks="$checks" --warnings-as-errors='*' $sources 2> /dev/null; then
   echo "clang-tidy ($checks) finds the lines above"

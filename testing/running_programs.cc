@@ -46,6 +46,18 @@ int change_directory(const std::string& path) {
   return 0;
 }
 
+// Every signal with its default action and none blocked, as a shell starts a program in the
+// foreground: whatever the tests were started with (nohup and a script's & ignore SIGINT and
+// SIGHUP), and whatever they do themselves (they ignore SIGPIPE), is not the program's.
+void start_with_default_signal_actions() {
+  for (int signal_number = 1; signal_number < NSIG; ++signal_number) {
+    if (signal_number != SIGKILL && signal_number != SIGSTOP) signal(signal_number, SIG_DFL);
+  }
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+}
+
 [[noreturn]] void run_child(
     const std::vector<std::string>& words, const RunOptions& options, int in, int out, int err) {
   dup2(in, 0);
@@ -56,7 +68,7 @@ int change_directory(const std::string& path) {
     setenv(setting.substr(0, equals).c_str(), setting.substr(equals + 1).c_str(), 1);
   }
   for (int handle : options.closed_handles) close(handle);
-  signal(SIGPIPE, SIG_DFL);  // as a shell starts programs; the tests themselves ignore it
+  start_with_default_signal_actions();
   for (int signal_number : options.ignored_signals) signal(signal_number, SIG_IGN);
   if (!options.directory.empty() && change_directory(options.directory) != 0) _exit(126);
   if (options.file_size_limit >= 0) {
@@ -196,27 +208,6 @@ RunOptions on_terminals(const LocaleCase& locale, bool output_terminal, bool err
   options.error_terminal = error_terminal;
   options.environment = locale.environment;
   return options;
-}
-
-std::string environment_or(const char* name, const std::string& fallback) {
-  const char* value = std::getenv(name);
-  return value && *value ? value : fallback;
-}
-
-std::string programs_folder() { return environment_or("TOOLSET_BIN_DIR", TOOLSET_BIN_DIR_DEFAULT); }
-
-std::string program_path(const std::string& name) {
-  return programs_folder() + "/" + name + environment_or("TOOLSET_EXE_SUFFIX", "");
-}
-
-bool testing_windows_build() { return environment_or("TOOLSET_EXE_SUFFIX", "") == ".exe"; }
-
-std::vector<std::string> through_runner(const std::vector<std::string>& command) {
-  std::vector<std::string> words;
-  std::istringstream runner(environment_or("TOOLSET_RUNNER", ""));
-  for (std::string word; runner >> word;) words.push_back(word);
-  words.insert(words.end(), command.begin(), command.end());
-  return words;
 }
 
 std::string copy_program(const std::string& name, const std::string& folder) {

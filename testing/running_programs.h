@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "programs_under_test.h"
+
 struct RunResult {
   std::string out;  // standard output, byte for byte
   std::string err;  // standard error, byte for byte
@@ -72,24 +74,6 @@ extern const std::vector<LocaleCase> TERMINAL_LOCALES;
 
 // Options that put standard output and standard error on terminals (or pipes) with the locale.
 RunOptions on_terminals(const LocaleCase& locale, bool output_terminal = true, bool error_terminal = true);
-
-// The value of the tests' environment variable, or the fallback where it is unset or empty.
-std::string environment_or(const char* name, const std::string& fallback);
-
-// The folder of the built programs (TOOLSET_BIN_DIR in the environment, else the build's).
-std::string programs_folder();
-
-// Path of a built program. TOOLSET_BIN_DIR and TOOLSET_EXE_SUFFIX in the environment point the
-// tests at another build (the Windows one); by default they run this build's programs.
-std::string program_path(const std::string& name);
-
-// Whether the programs under test are the Windows build (TOOLSET_EXE_SUFFIX is .exe), whose
-// files carry attributes instead of permission bits and whose names pass through the ANSI
-// code page: tests of POSIX-only behaviour skip themselves there.
-bool testing_windows_build();
-
-// The words of TOOLSET_RUNNER in the environment (such as wine), then the command's own.
-std::vector<std::string> through_runner(const std::vector<std::string>& command);
 
 // Copies the built program into the folder, where every user may run it; returns the copy's path.
 std::string copy_program(const std::string& name, const std::string& folder);
