@@ -52,9 +52,9 @@ void apply_colours(Machine& machine);
 // Hides every sprite, as CLRSPR does.
 void clear_sprite_table(Machine& machine);
 
-// Prints the character as CHPUT does; returns whether the byte belongs to what the program
+// Prints the byte as CHPUT does; returns whether it belongs to what the program
 // printed on standard output (not a byte of an escape sequence).
-bool print_on_screen(Machine& machine, std::uint8_t character);
+bool print_on_screen(Machine& machine, std::uint8_t byte);
 
 // The text of the screen for -s: one line for each row of a text mode (trailing blanks cut,
 // printable ASCII as it is, any other code as \xHH), or one line naming a graphic mode. Returns
