@@ -75,31 +75,30 @@ bload("HEAVY.BIN", "fb2100c11100d0010001edb0dd2100d00640dd7e00dd8601dd7702dd2310
 PY
 cc -O2 -static "$root/bench/z80ex_floor.c" -lz80ex -o z80ex_floor ||
   { echo "the floor needs a C compiler (cc) and libz80ex-dev" >&2; exit 1; }
+# Each program's three commands timed in turns, round after round, so that a change of the
+# machine's load falls on all three; the fastest run of each compared.
 for file in LOOP.BIN HEAVY.BIN; do
-  # msxrun runs the program to its step limit (status 1), the floor for as many steps.
-  run="$program -l $steps basic $file"
-  for name in run picture floor; do
-    case $name in
-      run) command=$run ;;
-      picture) command="$run -p out.png" ;;
-      floor) command="./z80ex_floor $steps $file" ;;
-    esac
-    hyperfine --warmup 1 --runs "${RUNS:-5}" -N -i --style none --export-json "$name.json" --command-name "$name" \
-      "$command" > /dev/null
-  done
-  python3 - "$file" "$(./z80ex_floor "$steps" "$file")" <<'PY' || failed=1
-import json, statistics, sys
-file, t_states = sys.argv[1], int(sys.argv[2])
-def median(name):
-    return statistics.median(json.load(open(f"{name}.json"))["results"][0]["times"])
-run, picture, floor = median("run"), median("picture"), median("floor")
-speed, floor_speed = t_states / run, t_states / floor
-print(f"{file:10} {t_states} T-states in {run:.3f} s: {speed / 1e6:6.1f} M T-states a second, "
+  python3 - "$program" "$file" "$steps" "${ROUNDS:-15}" <<'PY' || failed=1
+import subprocess, sys, time
+program, file, steps, rounds = sys.argv[1], sys.argv[2], sys.argv[3], int(sys.argv[4])
+run = [program, "-l", steps, "basic", file]  # to its step limit: status 1
+commands = {"run": run, "picture": run + ["-p", "out.png"], "floor": ["./z80ex_floor", steps, file]}
+times = {name: [] for name in commands}
+for _ in range(rounds):
+    for name, command in commands.items():
+        start = time.perf_counter()
+        subprocess.run(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        times[name].append(time.perf_counter() - start)
+t_states = int(subprocess.run(commands["floor"], capture_output=True, text=True).stdout)
+# The fastest of each: the least the machine's other load added.
+run_time, picture, floor = (min(times[name]) for name in ("run", "picture", "floor"))
+speed, floor_speed = t_states / run_time, t_states / floor
+print(f"{file:10} {t_states} T-states in {run_time:.3f} s: {speed / 1e6:6.1f} M T-states a second, "
       f"{speed / 3579545:5.1f} times a 3.58 MHz MSX (at least 100)")
 print(f"{'':10} libz80ex alone: {floor:.3f} s, {floor_speed / 3579545:5.1f} times an MSX; msxrun at "
       f"{100 * speed / floor_speed:3.0f} % of it")
-print(f"{'':10} with -p: {picture:.3f} s, {100 * (picture / run - 1):+5.1f} % (at most +5 %)")
-sys.exit(0 if speed >= 100 * 3579545 and picture <= 1.05 * run else 1)
+print(f"{'':10} with -p: {picture:.3f} s, {100 * (picture / run_time - 1):+5.1f} % (at most +5 %)")
+sys.exit(0 if speed >= 100 * 3579545 and picture <= 1.05 * run_time else 1)
 PY
 done
 printf 'peak resident memory, KB: msxrun on the heavy program with -p %s\n' \
