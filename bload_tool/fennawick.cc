@@ -110,8 +110,8 @@ int read_whole_input(const char* name, const Language& language, unsigned char* 
 void report_planted_jump(PlantedJump planted, const BloadRequest& request) {
   switch (planted) {
     case NO_JUMP_PLANTED: break;
-    case JUMP_TO_TARGET_PLANTED: print(STANDARD_OUTPUT, jump_report, static_cast<int>(request.jump_target)); break;
-    case BDS_C_JUMP_PLANTED: print(STANDARD_OUTPUT, bds_c_jump_report, static_cast<int>(BDS_C_START)); break;
+    case JUMP_TO_TARGET_PLANTED: print(STANDARD_OUTPUT, jump_report, static_cast<unsigned>(request.jump_target)); break;
+    case BDS_C_JUMP_PLANTED: print(STANDARD_OUTPUT, bds_c_jump_report, static_cast<unsigned>(BDS_C_START)); break;
   }
 }
 
@@ -123,8 +123,8 @@ int write_output(OutputStep& output, const Language& language, const BloadReques
   if (start_output(output, request.output_name, request.input_name, language, output_cannot_open, FENNAWICK) != 0) {
     return STATUS_REFUSED;
   }
-  print(STANDARD_OUTPUT, report_line, static_cast<int>(request.org), static_cast<int>(build.load_size),
-      static_cast<int>(request.run_address));
+  print(STANDARD_OUTPUT, report_line, static_cast<unsigned>(request.org), static_cast<unsigned>(build.load_size),
+      static_cast<unsigned>(request.run_address));
   if (write_output_bytes(output, build.header, BLOAD_HEADER_SIZE) != 0) {
     print(STANDARD_ERROR, language, header_write_failed, request.output_name);
     return STATUS_SHORT_TRANSFER;

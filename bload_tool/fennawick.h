@@ -5,11 +5,15 @@
 #include <cstddef>
 
 #include "bload_file.h"
+#include "console_output.h"
 #include "fennawick_options.h"
 #include "message.h"
 #include "output_step.h"
 
 namespace toolset::fennawick {
+
+// Both builds call themselves fennawick in their banners.
+inline constexpr ToolIdentity FENNAWICK = {"fennawick", "1.0"};
 
 // Exit statuses.
 constexpr int STATUS_DONE = 0;

@@ -4,10 +4,9 @@
 //   MESSAGE(name, ending, (argument types...), "romanized", "Japanese")
 //   TEXT(name, ending, (argument types...), "text")
 // the first a pair written in the run's language, the second a text in one form only. A text
-// with arguments is a format (%s a text, %c a character, %d %x %X an int, %u %x %X an unsigned,
-// %ld %lX a long, %llu an unsigned long long, zero padding and widths, %.<n>s, %%); one without
-// is written as it stands. The ending (line
-// feed and bell) belongs to the entry, and is written after the text.
+// with arguments is a format whose conversions platform/conversions.h reads, for the build's
+// check here as for the console that formats it; one without is written as it stands. The
+// ending (line feed and bell) belongs to the entry, and is written after the text.
 #pragma once
 
 #include <cstddef>
@@ -17,6 +16,7 @@
 #include <variant>
 
 #include "console.h"
+#include "conversions.h"
 
 namespace toolset {
 
@@ -64,58 +64,32 @@ struct Text {
 
 namespace message_check {
 
-// What an argument type gives a conversion.
-enum class Kind { NONE, TEXT, CHARACTER, INT, UNSIGNED, LONG, UNSIGNED_LONG_LONG };
+using platform::ArgumentKind;
 
+// The kind of argument a type is, exactly: the console formats no other.
 template <class Type>
-constexpr Kind kind_of() {
-  if constexpr (std::is_same_v<Type, const char*>) return Kind::TEXT;
-  if constexpr (std::is_same_v<Type, char>) return Kind::CHARACTER;
-  if constexpr (std::is_same_v<Type, int>) return Kind::INT;
-  if constexpr (std::is_same_v<Type, unsigned>) return Kind::UNSIGNED;
-  if constexpr (std::is_same_v<Type, long>) return Kind::LONG;
-  if constexpr (std::is_same_v<Type, unsigned long long>) return Kind::UNSIGNED_LONG_LONG;
-  return Kind::NONE;
+constexpr ArgumentKind kind_of() {
+  if constexpr (std::is_same_v<Type, const char*>) return ArgumentKind::TEXT;
+  if constexpr (std::is_same_v<Type, char>) return ArgumentKind::CHARACTER;
+  if constexpr (std::is_same_v<Type, int>) return ArgumentKind::INT;
+  if constexpr (std::is_same_v<Type, long>) return ArgumentKind::LONG;
+  if constexpr (std::is_same_v<Type, unsigned>) return ArgumentKind::UNSIGNED;
+  if constexpr (std::is_same_v<Type, unsigned long long>) return ArgumentKind::UNSIGNED_LONG_LONG;
+  return ArgumentKind::NONE;
 }
 
-constexpr bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-// Whether the conversion at format[at] (just after its "%": zero padding, a width, a precision,
-// l or ll, the letter) takes the kind, and moves at past it. The console's conversions alone.
-constexpr bool conversion_takes(const char* format, std::size_t& at, Kind kind) {
-  while (format[at] == '0') ++at;
-  while (is_digit(format[at])) ++at;
-  bool precision = format[at] == '.';
-  if (precision) {
-    ++at;
-    while (is_digit(format[at])) ++at;
-  }
-  int longs = 0;
-  while (format[at] == 'l') ++longs, ++at;
-  char letter = format[at++];
-  if (precision) return letter == 's' && longs == 0 && kind == Kind::TEXT;
-  switch (letter) {
-    case 's': return longs == 0 && kind == Kind::TEXT;
-    case 'c': return longs == 0 && kind == Kind::CHARACTER;
-    case 'd': return (longs == 0 && kind == Kind::INT) || (longs == 1 && kind == Kind::LONG);
-    case 'x':
-    case 'X':
-      return (longs == 0 && (kind == Kind::INT || kind == Kind::UNSIGNED)) || (longs == 1 && kind == Kind::LONG);
-    case 'u': return (longs == 0 && kind == Kind::UNSIGNED) || (longs == 2 && kind == Kind::UNSIGNED_LONG_LONG);
-    default: return false;
-  }
-}
-
-// Whether the format's conversions take exactly the kinds, in their order.
-constexpr bool takes(const char* format, const Kind* kinds, std::size_t count) {
+// Whether the format's conversions, as the console reads them (platform/conversions.h), take
+// exactly the kinds, in their order: as many conversions as kinds, and nothing after a "%" that
+// is no conversion of ours.
+constexpr bool takes(const char* format, const ArgumentKind* kinds, std::size_t count) {
   std::size_t used = 0;
   for (std::size_t at = 0; format[at] != '\0';) {
     if (format[at++] != '%') continue;
-    if (format[at] == '%') {
-      ++at;
-      continue;
-    }
-    if (used == count || !conversion_takes(format, at, kinds[used])) return false;
+    platform::Conversion conversion = platform::read_conversion(format + at);
+    if (conversion.length == 0) return false;
+    at += conversion.length;
+    if (conversion.letter == '%') continue;
+    if (used == count || conversion.takes != kinds[used]) return false;
     ++used;
   }
   return used == count;
@@ -128,9 +102,9 @@ constexpr bool every_form_takes(std::initializer_list<const char*> forms) {
   if constexpr (sizeof...(Arguments) == 0) {
     return true;  // written as it stands
   } else {
-    constexpr Kind kinds[] = {kind_of<Arguments>()...};
-    for (Kind kind : kinds) {
-      if (kind == Kind::NONE) return false;
+    constexpr ArgumentKind kinds[] = {kind_of<Arguments>()...};
+    for (ArgumentKind kind : kinds) {
+      if (kind == ArgumentKind::NONE) return false;
     }
     for (const char* form : forms) {
       if (!takes(form, kinds, sizeof...(Arguments))) return false;
@@ -139,23 +113,12 @@ constexpr bool every_form_takes(std::initializer_list<const char*> forms) {
   }
 }
 
-// Whether an argument given may stand for the one declared: the same type, a char* for a
-// const char*, or a whole number that the declared type holds whatever its value (a uint16_t for
-// an unsigned). It is passed as the declared type.
+// Whether an argument given is the one declared: the same type, where a text may also be given
+// as a char* (argv's). Any other type is cast at the call, where the reader sees it.
 template <class Declared, class Given>
-constexpr bool passes_as() {
+constexpr bool is_declared() {
   using G = std::decay_t<Given>;
-  if constexpr (std::is_same_v<G, Declared>) {
-    return true;
-  } else if constexpr (std::is_same_v<Declared, const char*>) {
-    return std::is_same_v<G, char*>;
-  } else if constexpr (std::is_integral_v<G> && std::is_integral_v<Declared> && !std::is_same_v<G, bool> &&
-                       !std::is_same_v<G, char> && !std::is_same_v<Declared, char>) {
-    if constexpr (std::is_signed_v<G>) return std::is_signed_v<Declared> && sizeof(G) <= sizeof(Declared);
-    return std::is_unsigned_v<Declared> ? sizeof(G) <= sizeof(Declared) : sizeof(G) < sizeof(Declared);
-  } else {
-    return false;
-  }
+  return std::is_same_v<G, Declared> || (std::is_same_v<Declared, const char*> && std::is_same_v<G, char*>);
 }
 
 }  // namespace message_check
@@ -193,7 +156,7 @@ void write_text(ConsoleStream stream, const char* text, TextEnding ending, const
 template <class... Arguments, class... Given>
 void print(ConsoleStream stream, const Text<Arguments...>& text, const Given&... arguments) {
   static_assert(sizeof...(Given) == sizeof...(Arguments), "the arguments the text declares");
-  static_assert((message_check::passes_as<Arguments, Given>() && ...), "the arguments the text declares");
+  static_assert((message_check::is_declared<Arguments, Given>() && ...), "the arguments the text declares");
   write_text(stream, text.text, text.ending, static_cast<Arguments>(arguments)...);
 }
 
@@ -202,7 +165,7 @@ template <class... Arguments, class... Given>
 void print(
     ConsoleStream stream, const Language& language, const Message<Arguments...>& message, const Given&... arguments) {
   static_assert(sizeof...(Given) == sizeof...(Arguments), "the arguments the message declares");
-  static_assert((message_check::passes_as<Arguments, Given>() && ...), "the arguments the message declares");
+  static_assert((message_check::is_declared<Arguments, Given>() && ...), "the arguments the message declares");
   write_text(stream, in_language(message, language, stream), message.ending, static_cast<Arguments>(arguments)...);
 }
 

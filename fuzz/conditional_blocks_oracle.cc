@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "sorn_messages.h"
 #include "text_bytes.h"
+#include "warning_texts.h"
 
 namespace {
 

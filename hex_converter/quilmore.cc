@@ -37,7 +37,8 @@ int write_image(
     return STATUS_FAILED;
   }
   std::int32_t size = end - start + 1;
-  print(STANDARD_OUTPUT, report_line, static_cast<long>(start), end, size, static_cast<long>(size));
+  print(STANDARD_OUTPUT, report_line, static_cast<long>(start), static_cast<unsigned>(end), static_cast<unsigned>(size),
+      static_cast<long>(size));
   if (write_output_bytes(output, run.memory_image + start, size) != 0 || complete_output(output) != 0) {
     print(STANDARD_OUTPUT, write_failed, output_name);
     return STATUS_SHORT_WRITE;

@@ -1,6 +1,7 @@
 // The converter's run from command line to exit status: quilmore [options] readfile.
 #pragma once
 
+#include "console_output.h"
 #include "intel_hex.h"
 #include "message.h"
 #include "output_step.h"
@@ -10,6 +11,9 @@
 namespace toolset::quilmore {
 
 static_assert(MEMORY_IMAGE_SIZE <= platform::OUTPUT_HELD_CAPACITY, "the whole image fits an output held in memory");
+
+// Both builds call themselves quilmore in their banners.
+inline constexpr ToolIdentity QUILMORE = {"quilmore", "1.1"};
 
 // Exit statuses.
 constexpr int STATUS_DONE = 0;

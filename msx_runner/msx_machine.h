@@ -58,9 +58,10 @@ enum class FileFault {
   ROM_INIT_OUTSIDE,          // value: INIT, outside the image's own bytes
 };
 
+// The numbers of a refusal and of a run's end in the types their messages take.
 struct FileCheck {
   FileFault fault;
-  std::size_t size;
+  unsigned long long size;
   unsigned value;
 };
 
@@ -95,10 +96,10 @@ enum HaltReason : unsigned {
 
 struct RunEnd {
   Ending ending;
-  std::uint16_t address;
+  unsigned address;
   unsigned value;
   const char* entry;
-  std::uint16_t page;         // UNSERVED_SLOT, SLOT_SELECTED: the start of the page
+  unsigned page;              // UNSERVED_SLOT, SLOT_SELECTED: the start of the page
   unsigned long long steps;   // the steps taken
   unsigned long long frames;  // the frames that have passed
 };

@@ -146,7 +146,7 @@ bool carry_on(void* context) {
 
 void show_address(void* context, std::uint16_t address) {
   flush_output(static_cast<Streams*>(context)->output);
-  print(STANDARD_ERROR, trace_address, address);
+  print(STANDARD_ERROR, trace_address, unsigned{address});
 }
 
 // ---- The program's keys ----

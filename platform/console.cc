@@ -1,5 +1,7 @@
 #include "console.h"
 
+#include "conversions.h"
+
 #include <cstdarg>
 #include <cstdint>
 #include <cstring>
@@ -151,76 +153,79 @@ void end_text(StreamBuffer& buffer) {
   if (buffer.whole_lines) write_held(buffer, end_of_whole_lines(buffer));
 }
 
-// The digits of the value, with zeros in front up to the width (at most 20 digits).
-void append_unsigned(StreamBuffer& buffer, std::uint64_t value, unsigned base, const char* digits, long width = 0) {
-  char text[24];
+// Writes the characters with blanks, or zeros, in front up to the width. A sign goes before
+// the zeros.
+void append_padded(
+    StreamBuffer& buffer, const char* text, std::size_t length, const Conversion& conversion, TextSource source) {
+  std::size_t sign = conversion.zeros && length > 0 && text[0] == '-' ? 1 : 0;
+  append_text(buffer, text, sign, source);
+  for (std::size_t written = length; written < conversion.width; ++written) {
+    append_text(buffer, conversion.zeros ? "0" : " ", 1, OWN_TEXT);
+  }
+  append_text(buffer, text + sign, length - sign, source);
+}
+
+// The digits of the value, a minus sign in front when it is negative, into the end of text;
+// returns where they begin.
+std::size_t number_text(char (&text)[24], std::uint64_t magnitude, bool negative, unsigned base, bool capitals) {
+  const char* digits = capitals ? "0123456789ABCDEF" : "0123456789abcdef";
   std::size_t start = sizeof text;
   do {
-    text[--start] = digits[value % base];
-    value /= base;
-  } while (value != 0);
-  while (sizeof text - start < static_cast<std::size_t>(width) && start > 4) text[--start] = '0';
-  append_text(buffer, text + start, sizeof text - start, OWN_TEXT);
+    text[--start] = digits[magnitude % base];
+    magnitude /= base;
+  } while (magnitude != 0);
+  if (negative) text[--start] = '-';
+  return start;
 }
 
-void append_signed(StreamBuffer& buffer, std::int32_t value) {
-  if (value < 0) append_text(buffer, "-", 1, OWN_TEXT);
-  std::uint32_t magnitude = value < 0 ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
-  append_unsigned(buffer, magnitude, 10, "0123456789");
+void append_number(StreamBuffer& buffer, const Conversion& conversion, std::uint64_t magnitude, bool negative) {
+  char text[24];
+  unsigned base = conversion.letter == 'x' || conversion.letter == 'X' ? 16 : 10;
+  std::size_t start = number_text(text, magnitude, negative, base, conversion.letter == 'X');
+  append_padded(buffer, text + start, sizeof text - start, conversion, OWN_TEXT);
 }
 
-// Reads an optional ".<digits>" precision; -1 when there is none.
-long read_precision(const char*& format) {
-  if (*format != '.') return -1;
-  long precision = 0;
-  for (++format; *format >= '0' && *format <= '9'; ++format) precision = precision * 10 + (*format - '0');
-  return precision;
+// A 32-bit whole number, as the letter takes it: signed for %d and %ld.
+void append_32_bits(StreamBuffer& buffer, const Conversion& conversion, std::uint32_t bits) {
+  bool is_signed = conversion.letter == 'd' && (bits & 0x80000000u) != 0;
+  append_number(buffer, conversion, is_signed ? 0u - bits : bits, is_signed);
 }
 
-void append_string(StreamBuffer& buffer, const char* text, long precision) {
+void append_string(StreamBuffer& buffer, const Conversion& conversion, const char* text) {
   std::size_t length = 0;
-  while (text[length] != '\0' && (precision < 0 || length < static_cast<std::size_t>(precision))) ++length;
-  append_text(buffer, text, length, OUTSIDE_TEXT);
-}
-
-// Reads an optional "0<digits>" width, zeros in front of a number; 0 when there is none.
-long read_zero_width(const char*& format) {
-  if (*format != '0') return 0;
-  long width = 0;
-  for (++format; *format >= '0' && *format <= '9'; ++format) width = width * 10 + (*format - '0');
-  return width;
-}
-
-// Formats one conversion, format pointing just past its "%"; returns the rest of the format.
-const char* append_conversion(StreamBuffer& buffer, const char* format, va_list& arguments) {
-  long width = read_zero_width(format);
-  long precision = read_precision(format);
-  bool is_long = *format == 'l';
-  if (is_long) ++format;
-  if (is_long && format[0] == 'l' && format[1] == 'u') {
-    append_unsigned(buffer, va_arg(arguments, unsigned long long), 10, "0123456789");
-    return format + 2;
+  while (
+      text[length] != '\0' && (conversion.precision < 0 || length < static_cast<std::size_t>(conversion.precision))) {
+    ++length;
   }
-  // Integers are taken at 32 bits, as "long" was where these formats come from.
-  auto integer = [&]() -> std::uint32_t {
-    return is_long ? static_cast<std::uint32_t>(va_arg(arguments, long))
-                   : static_cast<std::uint32_t>(va_arg(arguments, int));
-  };
-  switch (*format) {
-    case 's': append_string(buffer, va_arg(arguments, const char*), precision); break;
-    case 'c': {
+  append_padded(buffer, text, length, conversion, OUTSIDE_TEXT);
+}
+
+// Formats one conversion (conversions.h), format pointing just past its "%"; returns the rest of
+// the format. What is no conversion of ours is written as it stands.
+const char* append_conversion(StreamBuffer& buffer, const char* format, va_list& arguments) {
+  Conversion conversion = read_conversion(format);
+  switch (conversion.takes) {
+    case ArgumentKind::NONE:
+      if (conversion.letter == '%') append_text(buffer, "%", 1, OWN_TEXT);
+      break;
+    case ArgumentKind::TEXT: append_string(buffer, conversion, va_arg(arguments, const char*)); break;
+    case ArgumentKind::CHARACTER: {
       char character = static_cast<char>(va_arg(arguments, int));
-      append_text(buffer, &character, 1, OUTSIDE_TEXT);
+      append_padded(buffer, &character, 1, conversion, OUTSIDE_TEXT);
       break;
     }
-    case 'd': append_signed(buffer, static_cast<std::int32_t>(integer())); break;
-    case 'u': append_unsigned(buffer, integer(), 10, "0123456789", width); break;
-    case 'x': append_unsigned(buffer, integer(), 16, "0123456789abcdef", width); break;
-    case 'X': append_unsigned(buffer, integer(), 16, "0123456789ABCDEF", width); break;
-    case '%': append_text(buffer, "%", 1, OWN_TEXT); break;
-    default: return format;  // not a conversion of ours: the rest is written as it stands
+    case ArgumentKind::INT:
+      append_32_bits(buffer, conversion, static_cast<std::uint32_t>(va_arg(arguments, int)));
+      break;
+    case ArgumentKind::UNSIGNED: append_32_bits(buffer, conversion, va_arg(arguments, unsigned)); break;
+    case ArgumentKind::LONG:
+      append_32_bits(buffer, conversion, static_cast<std::uint32_t>(va_arg(arguments, long)));
+      break;
+    case ArgumentKind::UNSIGNED_LONG_LONG:
+      append_number(buffer, conversion, va_arg(arguments, unsigned long long), false);
+      break;
   }
-  return format + 1;
+  return format + conversion.length;
 }
 
 }  // namespace

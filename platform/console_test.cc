@@ -6,6 +6,7 @@
 #include <string>
 
 #include "captured_streams.h"
+#include "conversions.h"
 #include "text_bytes.h"
 
 using namespace toolset::platform;
@@ -173,6 +174,42 @@ TEST_F(ConsoleTest, SixtyFourBitUnsignedNumbersAreWrittenWhole) {
   console_print(STANDARD_ERROR, "%llu|%llu|%llu|%llu|%llu\n", 0ull, 2147483648ull, 4294967296ull,
       1000000000000000000ull, 18446744073709551615ull);
   EXPECT_EQ(streams_.err(), "0|2147483648|4294967296|1000000000000000000|18446744073709551615\r\n");
+}
+
+// Widths pad with blanks, or with zeros after "0", a sign going before the zeros; precision cuts
+// a text; numbers are 32 bits wide but for %llu.
+TEST_F(ConsoleTest, ConversionsPrintAsTheBuildReadsThem) {
+  console_print(STANDARD_ERROR, "[%4d][%04d]|[%3d][%05d]|[%4s][%.2s]|[%3c]|[%X][%04x][%lX][%ld][%8u]|%%\n", 7, 8, -7,
+      -42, "ab", "abcd", 'z', 0xBEEFu, 0xAu, -1L, -1L, 12u);
+  EXPECT_EQ(finished_err(), "[   7][0008]|[ -7][-0042]|[  ab][ab]|[  z]|[BEEF][000a][FFFFFFFF][-1][      12]|%\r\n");
+}
+
+// Every conversion the build holds a table's texts to is read as the console writes it, and a
+// text with what is none is refused (conversions.h).
+TEST(Conversions, AreReadOneWayWithTheArgumentEachTakes) {
+  struct {
+    const char* format;
+    ArgumentKind takes;
+    std::size_t length;
+  } cases[] = {
+      {"s", ArgumentKind::TEXT, 1},
+      {".5s", ArgumentKind::TEXT, 3},
+      {"c", ArgumentKind::CHARACTER, 1},
+      {"4d", ArgumentKind::INT, 2},
+      {"ld", ArgumentKind::LONG, 2},
+      {"04X", ArgumentKind::UNSIGNED, 3},
+      {"lX", ArgumentKind::LONG, 2},
+      {"llu", ArgumentKind::UNSIGNED_LONG_LONG, 3},
+      {"lu", ArgumentKind::NONE, 0},
+      {".2d", ArgumentKind::NONE, 0},
+      {"-4d", ArgumentKind::NONE, 0},
+      {"f", ArgumentKind::NONE, 0},
+  };
+  for (const auto& c : cases) {
+    Conversion conversion = read_conversion(c.format);
+    EXPECT_EQ(conversion.takes, c.takes) << c.format;
+    EXPECT_EQ(conversion.length, c.length) << c.format;
+  }
 }
 
 TEST_F(ConsoleTest, FinishReportsAFailedWriteToStandardOutputOnce) {

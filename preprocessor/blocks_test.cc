@@ -11,7 +11,7 @@
 
 #include "case_names.h"
 #include "expected_texts.h"
-#include "sorn_messages.h"
+#include "warning_texts.h"
 
 namespace {
 

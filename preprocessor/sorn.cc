@@ -9,6 +9,7 @@
 #include "sorn_messages.h"
 #include "system_io.h"
 #include "text_input.h"
+#include "warning_texts.h"
 
 namespace toolset::sorn {
 namespace {

@@ -1,16 +1,11 @@
-// The texts of sorn_messages.def, and the text of each warning the block processor calls for.
+// The text of each warning the block processor calls for, from sorn_messages.def.
 #pragma once
 
 #include "blocks.h"
 #include "message.h"
+#include "sorn_messages.h"
 
 namespace toolset::sorn {
-
-#define MESSAGE TOOLSET_MESSAGE
-#define TEXT TOOLSET_TEXT
-#include "sorn_messages_texts.inc"
-#undef MESSAGE
-#undef TEXT
 
 using WarningText = toolset::Text<unsigned long long>;
 
