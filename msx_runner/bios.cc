@@ -347,11 +347,6 @@ Outcome go_on_after_timi(Run& run) {
 
 }  // namespace
 
-Outcome Run::served() {
-  set_reg(machine, regPC, pop(machine));
-  return Outcome::SERVED;
-}
-
 Outcome serve_bios(Run& run, std::uint16_t address) {
   const BiosEntry* entry = bios_entry(address);
   if (entry == nullptr) return run.stop(Ending::UNSERVED_BIOS, address, 0, "");

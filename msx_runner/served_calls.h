@@ -1,6 +1,6 @@
 // Within the machine: one run as the system routines see it, and what they use of the Z80 and
-// its memory. The BIOS (bios.cc), the BDOS (bdos.cc) and the run itself (msx_machine.cc) share
-// it.
+// its memory. The BIOS (bios.cc), the BDOS (bdos.cc), the screen (text_screen.cc) and the run
+// itself (msx_machine.cc) share it.
 #pragma once
 
 #include <z80ex/z80ex.h>

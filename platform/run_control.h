@@ -25,7 +25,7 @@ int system_stop_signal();
 const char* system_signal_name(int signal_number);
 
 // Ends the process as the signal ends a program that does not catch it: its default action.
-// Returns only where that does not end the process.
+// Returns only where that does not end the process. Safe in a signal handler.
 void system_end_as_signalled(int signal_number);
 
 // ---- Standard input as a keyboard ----

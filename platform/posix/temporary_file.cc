@@ -11,6 +11,7 @@
 #include <ctime>
 
 #include "primitives.h"
+#include "run_control.h"
 
 namespace toolset::platform {
 
@@ -46,14 +47,7 @@ bool is_left_alone(int signal_number) {
 // async-signal-safe calls.
 void remove_temporary_and_end(int signal_number) {
   if (const char* name = temporary_to_remove) unlinkat(temporary_folder, name, 0);
-  struct sigaction default_action = {};
-  default_action.sa_handler = SIG_DFL;
-  sigaction(signal_number, &default_action, nullptr);
-  sigset_t this_signal;
-  sigemptyset(&this_signal);
-  sigaddset(&this_signal, signal_number);
-  sigprocmask(SIG_UNBLOCK, &this_signal, nullptr);
-  raise(signal_number);
+  system_end_as_signalled(signal_number);
 }
 
 // Catches every signal that would end the process, but not one that is ignored (the program's
