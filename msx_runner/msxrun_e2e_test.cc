@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <initializer_list>
 #include <memory>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -420,6 +419,20 @@ TEST_F(Msxrun, APictureThatCannotBeWrittenFailsTheRun) {
 
 // ---- Streams that the test talks to while msxrun runs ----
 
+// The text with each run of decimal digits as one "#".
+std::string with_numbers_as_hashes(const std::string& text) {
+  std::string result;
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    bool digit = text[at] >= '0' && text[at] <= '9';
+    if (!digit) {
+      result += text[at];
+    } else if (at == 0 || text[at - 1] < '0' || text[at - 1] > '9') {
+      result += '#';
+    }
+  }
+  return result;
+}
+
 // A program run while the test writes its keys, reads what it prints and sends it signals.
 class MsxrunLive : public Msxrun {
  protected:
@@ -473,8 +486,11 @@ TEST_F(MsxrunLive, AStopSignalKeepsTheOutputAndEndsMsxrunAsTheSignalDoes) {
     RunResult result = run->finish();
     const std::string name = signal_number == SIGINT ? "SIGINT" : signal_number == SIGTERM ? "SIGTERM" : "SIGHUP";
     EXPECT_EQ(result.out, "go go\n" + std::string(23, '\n')) << name;
-    EXPECT_TRUE(std::regex_match(result.err,
-        std::regex("msxrun: GO\\.BIN: stopped by " + name + " at C00[AB]H after [0-9]+ steps and [0-9]+ frames\r\n")))
+    // Where the program was (the NOP or the jump of its loop) and the counts vary with the moment.
+    std::string message = with_numbers_as_hashes(result.err);
+    EXPECT_TRUE(
+        message == "msxrun: GO.BIN: stopped by SIG" + name.substr(3) + " at C#AH after # steps and # frames\r\n" ||
+        message == "msxrun: GO.BIN: stopped by SIG" + name.substr(3) + " at C#BH after # steps and # frames\r\n")
         << result.err;
     EXPECT_EQ(result.signal, signal_number) << name;
   }

@@ -1,7 +1,6 @@
 #include "recorded_run.h"
 
 #include <cstdio>
-#include <regex>
 
 #include "text_screen.h"
 
@@ -94,10 +93,16 @@ std::string describe(const RunEnd& end) {
 }  // namespace
 
 std::vector<std::string> as_openmsx_shows(const std::string& screen) {
-  std::vector<std::string> rows;
-  std::string shown = std::regex_replace(screen, std::regex("\\\\x[0-9A-F]{2}"), "?");
-  for (std::size_t start = 0, end; (end = shown.find('\n', start)) != std::string::npos; start = end + 1) {
-    rows.push_back(shown.substr(start, end - start));
+  std::vector<std::string> rows(1);
+  for (std::size_t at = 0; at < screen.size(); ++at) {
+    if (screen[at] == '\n') {
+      rows.emplace_back();
+    } else if (screen.compare(at, 2, "\\x") == 0) {
+      rows.back() += '?';  // \xHH: a character that is not printable ASCII
+      at += 3;
+    } else {
+      rows.back() += screen[at];
+    }
   }
   while (!rows.empty() && rows.back().empty()) rows.pop_back();
   return rows;
