@@ -19,7 +19,7 @@ failures=0
 fail() { printf 'FAIL: %s\n' "$*"; failures=$((failures + 1)); }
 
 # Tests that skip by their status alone would be counted as skipped but left out of the list.
-unmarked=$(find "$build" -name 'CTestTestfile.cmake' -o -name '*_tests.cmake' | xargs grep -h 'SKIP_RETURN_CODE' |
+unmarked=$(find "$build" \( -name 'CTestTestfile.cmake' -o -name '*_tests.cmake' \) -exec grep -h 'SKIP_RETURN_CODE' {} + |
   grep -v 'SKIP_REGULAR_EXPRESSION' | sed 's/^set_tests_properties(\[=\[\(.*\)\]=\] PROPERTIES.*/\1/')
 [ -z "$unmarked" ] || fail "tests that skip by their status alone (use toolset_test_may_skip):
 $unmarked"
