@@ -1,8 +1,8 @@
 // The bundled example and the workflow the README walks through: the shipped HEX files are
 // what a Z80 assembler makes of sorn's output and of the cartridge's source, the images and
 // BLOAD files the README shows are what the tools make of them, every command the README and
-// the documents of docs/ show prints what it shows, and the example's Makefile, and build.bat
-// under wine, build it all.
+// the documents of docs/ show prints what it shows, and the example's Makefile, build.bat under
+// wine and the CI recipe of examples/ci/ build it all.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -589,6 +589,77 @@ TEST_F(ExampleMakefileCheck, FeedsEachProgramTheKeysOfItsKeysFileOrNone) {
   EXPECT_EQ(checked.status, 0) << checked.out << checked.err;
   EXPECT_NE(checked.out.find("msxrun rom ask.rom < /dev/null > ask_rom.out\n"), std::string::npos) << checked.out;
   EXPECT_EQ(read_file(folder_.file("ask_rom.out")), "");
+}
+
+// ---- The CI recipe of examples/ci/ ----
+
+// The command by which both CI files run the recipe's script, from the top of the project that
+// holds the script as ci/build-and-check.sh.
+const char RECIPE_COMMAND[] = "sh ci/build-and-check.sh";
+const char* const CI_FILES[] = {"examples/ci/github-workflow.yml", "examples/ci/gitlab-ci.yml"};
+
+// Each CI file runs the script, and no step of its own that the script takes: what they share
+// is written once.
+TEST(CiFiles, EachRunsTheRecipesScriptAndNoStepOfItsOwn) {
+  for (const char* name : CI_FILES) {
+    std::istringstream text(read_file(source_path(name)));
+    bool runs_script = false;
+    for (std::string line; std::getline(text, line);) {
+      std::string code = line.substr(0, line.find('#'));
+      if (code.find(RECIPE_COMMAND) != std::string::npos) runs_script = true;
+      for (const char* step : {"make", "apt-get", "dpkg", "pasmo", "msxrun"}) {
+        EXPECT_EQ(code.find(step), std::string::npos) << name << " takes a step of the script's: " << line;
+      }
+    }
+    EXPECT_TRUE(runs_script) << name << " does not run " << RECIPE_COMMAND;
+  }
+}
+
+// The recipe's script run as both CI files run it, on a copy of the Makefile's project with
+// the script in ci/, where the toolset and pasmo are installed already (no variable names where
+// the toolset comes from): it installs nothing (apt-get and sudo stand in, failing), then make
+// builds the project and make check passes, or fails where a program prints other than its
+// .expected text.
+class CiRecipe : public ExampleMakefileCheck {
+ protected:
+  void SetUp() override {
+    ExampleMakefileCheck::SetUp();
+    if (IsSkipped()) return;
+    if (run_command({"dpkg", "-s", "pasmo", "make"}).status != 0) {
+      GTEST_SKIP()
+          << "pasmo and make are not installed as Debian packages (pasmo, make), which the recipe would install";
+    }
+    for (const char* installer : {"apt-get", "sudo"}) {
+      write_file(stand_ins_.file(installer), "#!/bin/sh\necho \"$0 $*: the recipe installs\" >&2\nexit 1\n");
+      std::filesystem::permissions(stand_ins_.file(installer), std::filesystem::perms::owner_all);
+    }
+    std::filesystem::create_directory(folder_.file("ci"));
+    write_file(folder_.file("ci/build-and-check.sh"), shipped_example("ci/build-and-check.sh"));
+    options_.environment = {programs_.path_setting({stand_ins_.path(), std::string(TOOLSET_BUILD_DIR) + "/bin"})};
+  }
+  TemporaryFolder stand_ins_;
+};
+
+TEST_F(CiRecipe, BuildsAndChecksTheProjectWithTheToolsetInstalled) {
+  struct {
+    const char* what;
+    std::string cpm_expected;
+    bool passes;
+    std::string shown;
+  } cases[] = {
+      {"the project as copied", shipped_example("hello_cpm.expected"), true, "+ make check\n"},
+      {"a program that prints other than its .expected text", "Hello from another program!\r\n", false,
+          "diff hello_cpm.expected hello_cpm.out\n"},
+  };
+  for (const auto& c : cases) {
+    write_file(folder_.file("hello_cpm.expected"), c.cpm_expected);
+    RunResult job = run_command({"sh", "-c", RECIPE_COMMAND}, options_);
+    EXPECT_EQ(job.status == 0, c.passes) << c.what << "\n" << job.out << job.err;
+    EXPECT_NE(job.out.find("+ make\n"), std::string::npos) << c.what << "\n" << job.out;
+    EXPECT_NE(job.out.find(c.shown), std::string::npos) << c.what << "\n" << job.out;
+    EXPECT_EQ(job.err.find("the recipe installs"), std::string::npos) << c.what << "\n" << job.err;
+    EXPECT_TRUE(file_exists(folder_.file("hello.rom"))) << c.what;
+  }
 }
 
 TEST(BatchFile, TheExampleBuildBatHasCrLfLineEnds) {
