@@ -10,7 +10,7 @@
 # The toolset comes from the first of these that is set:
 #   TOOLSET_DEB=<file.deb>    its Debian package, installed with apt-get
 #   TOOLSET_SOURCE=<folder>   a checkout of its sources, or the URL of its git repository (cloned
-#                             into toolset-source/), built there with CMake into build/
+#                             into toolset-source/), built with CMake into toolset-build/
 #   neither                   its programs, already on PATH
 # What is missing of the Debian packages the steps need is installed with apt-get, through sudo
 # where the job does not run as root.
@@ -39,13 +39,13 @@ install_packages() {
   step $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $missing
 }
 
-# The toolset's programs, built from its sources in the folder given: msxrun needs libz80ex and
-# libpng; the tests are left out.
+# The toolset's programs, built from its sources in the folder given into toolset-build/: msxrun
+# needs libz80ex and libpng; the tests are left out.
 build_toolset() {
   install_packages cmake make g++ libz80ex-dev libpng-dev zlib1g-dev
-  step cmake -S "$1" -B "$1/build" -DCMAKE_BUILD_TYPE=Release -DTOOLSET_TESTS=OFF
-  step cmake --build "$1/build" -j2 --target example
-  PATH="$(cd "$1/build/bin" && pwd):$PATH"
+  step cmake -S "$1" -B toolset-build -DCMAKE_BUILD_TYPE=Release -DTOOLSET_TESTS=OFF
+  step cmake --build toolset-build -j2 --target example
+  PATH="$(pwd)/toolset-build/bin:$PATH"
 }
 
 if [ -n "${TOOLSET_DEB:-}" ]; then
