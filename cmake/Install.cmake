@@ -283,7 +283,7 @@ if(TOOLSET_TESTS)
   add_test(NAME debian_package_lintian
     COMMAND sh ${PROJECT_SOURCE_DIR}/testing/debian_package_lintian.sh ${CMAKE_CPACK_COMMAND}
       ${PROJECT_BINARY_DIR}/CPackConfig.cmake)
-  set_tests_properties(manual_pages_lint bash_completion debian_package_lintian PROPERTIES SKIP_RETURN_CODE 77)
+  toolset_test_may_skip(manual_pages_lint bash_completion debian_package_lintian)
   # lintian alone takes longer than most of the other tests together: started first, it runs
   # beside them instead of after them; and it is left out of the README's quick test command
   # (ctest -LE slow).

@@ -9,7 +9,7 @@
      quilmorea -s4000 -e7FFF -o hello_sdcc.rom hello_sdcc.ihx
 
    quilmore fills the bytes that no record sets with 00H, where SDCC's makebin
-   fills them with FFH; the README of the toolset shows how to get FFH. */
+   fills them with FFH; docs/other-tools.md of the toolset shows how to get FFH. */
 
 void chput(char c);
 

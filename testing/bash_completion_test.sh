@@ -5,7 +5,7 @@
 # command), in a folder of sample files, and compares the candidates offered. Exits 77
 # (skipped) where bash is not installed.
 set -u
-command -v bash > /dev/null 2>&1 || { echo "bash is not installed (Debian package bash)"; exit 77; }
+command -v bash > /dev/null 2>&1 || { echo "SKIPPED: bash is not installed (Debian package bash)"; exit 77; }
 script=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 tmp_parent=$(cd "${TMPDIR:-/tmp}" && pwd) || exit 1
 work=$(mktemp -d "$tmp_parent/toolset-completion.XXXXXX") || exit 1

@@ -3,7 +3,7 @@
 # Makes the Debian package in a temporary folder and has lintian judge it: any error or warning
 # fails. Exits 77 (skipped) where lintian is not installed.
 set -u
-command -v lintian > /dev/null 2>&1 || { echo "lintian is not installed (Debian package lintian)"; exit 77; }
+command -v lintian > /dev/null 2>&1 || { echo "SKIPPED: lintian is not installed (Debian package lintian)"; exit 77; }
 cpack=$1 config=$2
 tmp_parent=$(cd "${TMPDIR:-/tmp}" && pwd) || exit 1
 work=$(mktemp -d "$tmp_parent/toolset-deb.XXXXXX") || exit 1

@@ -1,7 +1,8 @@
 // The bundled example and the workflow the README walks through: the shipped HEX files are
 // what a Z80 assembler makes of sorn's output and of the cartridge's source, the images and
-// BLOAD files the README shows are what the tools make of them, every command the README shows
-// prints what it shows, and the example's Makefile, and build.bat under wine, build it all.
+// BLOAD files the README shows are what the tools make of them, every command the README and
+// the documents of docs/ show prints what it shows, and the example's Makefile, build.bat under
+// wine and the CI recipe of examples/ci/ build it all.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "case_names.h"
 #include "example_workflow.h"
 #include "expected_texts.h"
 #include "files_and_folders.h"
@@ -102,9 +104,9 @@ TEST_F(Example, TheCpmProgramBecomesACommandFile) {
   EXPECT_EQ(first_bytes("hello_cpm.COM", 8), std::string("\x00\x00\x00\x00\x21\x19\x01\x7E", 8));
 }
 
-// ---- The README's shell sessions ----
+// ---- The shell sessions of the README and of docs/ ----
 
-// One command the README shows ("    $ command") and the lines shown under it.
+// One command a document shows ("    $ command") and the lines shown under it.
 struct ShownCommand {
   std::string command;
   std::vector<std::string> lines;
@@ -124,22 +126,22 @@ std::size_t after_cmd_prompt(const std::string& line) {
   return end == std::string::npos ? end : end + 1;
 }
 
-// The commands of every session in a README of the source tree, in order: indented lines that
+// The commands of every session in a document of the source tree, in order: indented lines that
 // begin with the prompt, each followed by the indented lines up to the next command or the end
 // of the block.
-std::vector<ShownCommand> shown_commands(const std::string& readme_name, PromptEnd prompt_end) {
-  std::istringstream readme(read_file(source_path(readme_name)));
+std::vector<ShownCommand> shown_commands(const std::string& document, PromptEnd prompt_end) {
+  std::istringstream text(read_file(source_path(document)));
   std::vector<ShownCommand> commands;
   bool in_session = false;
-  for (std::string line; std::getline(readme, line);) {
+  for (std::string line; std::getline(text, line);) {
     bool indented = line.compare(0, 4, "    ") == 0;
-    std::string text = indented ? line.substr(4) : "";
-    std::size_t command = indented ? prompt_end(text) : std::string::npos;
+    std::string shown = indented ? line.substr(4) : "";
+    std::size_t command = indented ? prompt_end(shown) : std::string::npos;
     if (command != std::string::npos) {
-      commands.push_back({text.substr(command), {}});
+      commands.push_back({shown.substr(command), {}});
       in_session = true;
     } else if (indented && in_session) {
-      commands.back().lines.push_back(text);
+      commands.back().lines.push_back(shown);
     } else {
       in_session = false;
     }
@@ -147,10 +149,40 @@ std::vector<ShownCommand> shown_commands(const std::string& readme_name, PromptE
   return commands;
 }
 
-// The shell sessions of README.md.
-std::vector<ShownCommand> readme_commands() { return shown_commands("README.md", after_shell_prompt); }
+// A document whose shell sessions the tests run, and the document whose sessions run before
+// them in the same folder, as its reader has run them (none: the document starts from a copy of
+// examples/).
+struct SessionDocument {
+  const char* name;
+  const char* runs_after;
+};
 
-// The Debian packages of the programs that the README's sessions run besides the toolset's.
+const SessionDocument SESSION_DOCUMENTS[] = {
+    {"README.md", nullptr},
+    {"docs/other-tools.md", "README.md"},
+};
+
+// The documents that the tests look for shell sessions in: the README and those of docs/.
+std::vector<std::string> documents_of_the_tree() {
+  std::vector<std::string> names = {"README.md"};
+  for (const auto& entry : std::filesystem::directory_iterator(source_path("docs"))) {
+    if (entry.path().extension() == ".md") names.push_back("docs/" + entry.path().filename().string());
+  }
+  return names;
+}
+
+// A document that shows shell sessions without a test to run them would let them drift.
+TEST(ShownSessions, EveryDocumentThatShowsThemIsRun) {
+  std::set<std::string> run;
+  for (const SessionDocument& document : SESSION_DOCUMENTS) run.insert(document.name);
+  for (const std::string& name : documents_of_the_tree()) {
+    if (!shown_commands(name, after_shell_prompt).empty()) {
+      EXPECT_EQ(run.count(name), 1u) << name;
+    }
+  }
+}
+
+// The Debian packages of the programs that the sessions run besides the toolset's.
 const std::map<std::string, std::string> PACKAGES = {{"pasmo", "Debian package pasmo"},
     {"srec_cat", "Debian package srecord"}, {"objcopy", "Debian package binutils"}, {"sdcc", "Debian package sdcc"},
     {"makebin", "Debian package sdcc"}, {"msxrun", "Debian package libz80ex-dev"},
@@ -169,51 +201,76 @@ std::vector<std::string> file_words(const std::string& command) {
   return words;
 }
 
-// Every command the README shows prints exactly the lines shown under it, run in order in one
-// folder that holds a copy of examples/, as the README says, with the toolset's programs first
-// in PATH, then the build's bin/ (msxrun) and the source tree's msx_runner/ (msxrun-openmsx). A
-// command whose program is not there (another project's tool that is not installed, a test
-// program that was not built), or that ends with status 77 for want of a tool, is left out, and
-// so is every later command that names a file that only a command left out would have made;
-// the test says what was left out.
-TEST_F(Example, EveryCommandTheReadmeShowsPrintsWhatItShows) {
-  ProgramsByPlainName programs;
-  const std::vector<std::string> helpers = {std::string(TOOLSET_BUILD_DIR) + "/bin", source_path("msx_runner")};
-  options_.environment = {programs.path_setting(helpers)};
-  auto available = [&](const std::string& program) {
-    auto in_helpers = [&](const std::string& folder) { return file_exists(folder + "/" + program); };
-    return file_exists(programs.file(program)) || std::any_of(helpers.begin(), helpers.end(), in_helpers) ||
-           command_exists(program);
-  };
-  std::vector<ShownCommand> commands = readme_commands();
-  ASSERT_GE(commands.size(), 10u) << "the README's sessions were not found";
-  std::string left_out;
-  std::set<std::string> unmade;  // files that only commands left out would have made
-  auto leave_out = [&](const std::string& command, const std::string& program, const std::vector<std::string>& files) {
-    left_out += "\n  " + command;
-    if (auto package = PACKAGES.find(program); package != PACKAGES.end()) left_out += " (" + package->second + ")";
-    for (const std::string& file : files) {
-      if (!file_exists(folder_.file(file))) unmade.insert(file);
-    }
-  };
-  for (const ShownCommand& shown : commands) {
-    std::string program = shown.command.substr(0, shown.command.find(' '));
-    std::vector<std::string> files = file_words(shown.command);
-    bool needs_unmade = std::any_of(files.begin(), files.end(), [&](const std::string& f) { return unmade.count(f); });
-    if (!available(program) || needs_unmade) {
-      leave_out(shown.command, program, files);
-      continue;
-    }
-    RunResult result = run_command({"sh", "-c", shown.command}, options_);
-    if (result.status == SKIPPED) {
-      leave_out(shown.command, program, files);
-      continue;
-    }
-    EXPECT_EQ(result.status, 0) << shown.command << "\n" << result.err;
-    EXPECT_EQ(printed_lines(result.out), shown.lines) << shown.command;
+// A document's sessions run as its reader runs them: in order, in one folder that holds a copy
+// of examples/, with the toolset's programs first in PATH, then the build's bin/ (msxrun) and the
+// source tree's msx_runner/ (msxrun-openmsx). A command whose program is not there (another
+// project's tool that is not installed, a test program that was not built), or that ends with
+// status 77 for want of a tool, is left out, and so is every later command that names a file
+// that only a command left out would have made.
+class ShownSessions : public Example, public ::testing::WithParamInterface<SessionDocument> {
+ protected:
+  void SetUp() override {
+    Example::SetUp();
+    options_.environment = {programs_.path_setting(helpers_)};
   }
-  if (!left_out.empty()) GTEST_SKIP() << "left out for want of their programs:" << left_out;
+  // Runs the commands; where checked, each must end with status 0 and print exactly the lines
+  // shown under it, and those left out are named in left_out_.
+  void run_commands(const std::vector<ShownCommand>& commands, bool checked) {
+    for (const ShownCommand& shown : commands) {
+      std::string program = shown.command.substr(0, shown.command.find(' '));
+      std::vector<std::string> files = file_words(shown.command);
+      bool needs_unmade =
+          std::any_of(files.begin(), files.end(), [&](const std::string& f) { return unmade_.count(f); });
+      if (!available(program) || needs_unmade) {
+        leave_out(shown.command, program, files, checked);
+        continue;
+      }
+      RunResult result = run_command({"sh", "-c", shown.command}, options_);
+      if (result.status == SKIPPED) {
+        leave_out(shown.command, program, files, checked);
+        continue;
+      }
+      if (!checked) continue;
+      EXPECT_EQ(result.status, 0) << shown.command << "\n" << result.err;
+      EXPECT_EQ(printed_lines(result.out), shown.lines) << shown.command;
+    }
+  }
+  std::string left_out_;
+
+ private:
+  bool available(const std::string& program) const {
+    auto in_helpers = [&](const std::string& folder) { return file_exists(folder + "/" + program); };
+    return file_exists(programs_.file(program)) || std::any_of(helpers_.begin(), helpers_.end(), in_helpers) ||
+           command_exists(program);
+  }
+  void leave_out(
+      const std::string& command, const std::string& program, const std::vector<std::string>& files, bool checked) {
+    if (checked) {
+      left_out_ += "\n  " + command;
+      if (auto package = PACKAGES.find(program); package != PACKAGES.end()) left_out_ += " (" + package->second + ")";
+    }
+    for (const std::string& file : files) {
+      if (!file_exists(folder_.file(file))) unmade_.insert(file);
+    }
+  }
+  ProgramsByPlainName programs_;
+  const std::vector<std::string> helpers_ = {std::string(TOOLSET_BUILD_DIR) + "/bin", source_path("msx_runner")};
+  std::set<std::string> unmade_;  // files that only commands left out would have made
+};
+
+// Every command the document shows prints exactly the lines shown under it, after the commands
+// of the document it follows have run (unchecked: that document's own case checks them). The
+// test says what was left out.
+TEST_P(ShownSessions, EveryCommandPrintsWhatItShows) {
+  const SessionDocument& document = GetParam();
+  std::vector<ShownCommand> commands = shown_commands(document.name, after_shell_prompt);
+  ASSERT_GE(commands.size(), 10u) << "the sessions of " << document.name << " were not found";
+  if (document.runs_after != nullptr) run_commands(shown_commands(document.runs_after, after_shell_prompt), false);
+  run_commands(commands, true);
+  if (!left_out_.empty()) GTEST_SKIP() << "left out for want of their programs:" << left_out_;
 }
+
+INSTANTIATE_TEST_SUITE_P(Documents, ShownSessions, ::testing::ValuesIn(SESSION_DOCUMENTS), CaseName());
 
 // ---- examples/run.sh ----
 
@@ -532,6 +589,77 @@ TEST_F(ExampleMakefileCheck, FeedsEachProgramTheKeysOfItsKeysFileOrNone) {
   EXPECT_EQ(checked.status, 0) << checked.out << checked.err;
   EXPECT_NE(checked.out.find("msxrun rom ask.rom < /dev/null > ask_rom.out\n"), std::string::npos) << checked.out;
   EXPECT_EQ(read_file(folder_.file("ask_rom.out")), "");
+}
+
+// ---- The CI recipe of examples/ci/ ----
+
+// The command by which both CI files run the recipe's script, from the top of the project that
+// holds the script as ci/build-and-check.sh.
+const char RECIPE_COMMAND[] = "sh ci/build-and-check.sh";
+const char* const CI_FILES[] = {"examples/ci/github-workflow.yml", "examples/ci/gitlab-ci.yml"};
+
+// Each CI file runs the script, and no step of its own that the script takes: what they share
+// is written once.
+TEST(CiFiles, EachRunsTheRecipesScriptAndNoStepOfItsOwn) {
+  for (const char* name : CI_FILES) {
+    std::istringstream text(read_file(source_path(name)));
+    bool runs_script = false;
+    for (std::string line; std::getline(text, line);) {
+      std::string code = line.substr(0, line.find('#'));
+      if (code.find(RECIPE_COMMAND) != std::string::npos) runs_script = true;
+      for (const char* step : {"make", "apt-get", "dpkg", "pasmo", "msxrun"}) {
+        EXPECT_EQ(code.find(step), std::string::npos) << name << " takes a step of the script's: " << line;
+      }
+    }
+    EXPECT_TRUE(runs_script) << name << " does not run " << RECIPE_COMMAND;
+  }
+}
+
+// The recipe's script run as both CI files run it, on a copy of the Makefile's project with
+// the script in ci/, where the toolset and pasmo are installed already (no variable names where
+// the toolset comes from): it installs nothing (apt-get and sudo stand in, failing), then make
+// builds the project and make check passes, or fails where a program prints other than its
+// .expected text.
+class CiRecipe : public ExampleMakefileCheck {
+ protected:
+  void SetUp() override {
+    ExampleMakefileCheck::SetUp();
+    if (IsSkipped()) return;
+    if (run_command({"dpkg", "-s", "pasmo", "make"}).status != 0) {
+      GTEST_SKIP()
+          << "pasmo and make are not installed as Debian packages (pasmo, make), which the recipe would install";
+    }
+    for (const char* installer : {"apt-get", "sudo"}) {
+      write_file(stand_ins_.file(installer), "#!/bin/sh\necho \"$0 $*: the recipe installs\" >&2\nexit 1\n");
+      std::filesystem::permissions(stand_ins_.file(installer), std::filesystem::perms::owner_all);
+    }
+    std::filesystem::create_directory(folder_.file("ci"));
+    write_file(folder_.file("ci/build-and-check.sh"), shipped_example("ci/build-and-check.sh"));
+    options_.environment = {programs_.path_setting({stand_ins_.path(), std::string(TOOLSET_BUILD_DIR) + "/bin"})};
+  }
+  TemporaryFolder stand_ins_;
+};
+
+TEST_F(CiRecipe, BuildsAndChecksTheProjectWithTheToolsetInstalled) {
+  struct {
+    const char* what;
+    std::string cpm_expected;
+    bool passes;
+    std::string shown;
+  } cases[] = {
+      {"the project as copied", shipped_example("hello_cpm.expected"), true, "+ make check\n"},
+      {"a program that prints other than its .expected text", "Hello from another program!\r\n", false,
+          "diff hello_cpm.expected hello_cpm.out\n"},
+  };
+  for (const auto& c : cases) {
+    write_file(folder_.file("hello_cpm.expected"), c.cpm_expected);
+    RunResult job = run_command({"sh", "-c", RECIPE_COMMAND}, options_);
+    EXPECT_EQ(job.status == 0, c.passes) << c.what << "\n" << job.out << job.err;
+    EXPECT_NE(job.out.find("+ make\n"), std::string::npos) << c.what << "\n" << job.out;
+    EXPECT_NE(job.out.find(c.shown), std::string::npos) << c.what << "\n" << job.out;
+    EXPECT_EQ(job.err.find("the recipe installs"), std::string::npos) << c.what << "\n" << job.err;
+    EXPECT_TRUE(file_exists(folder_.file("hello.rom"))) << c.what;
+  }
 }
 
 TEST(BatchFile, TheExampleBuildBatHasCrLfLineEnds) {

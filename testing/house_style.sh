@@ -1,5 +1,5 @@
 #!/bin/sh
-# Holds the sources to the parts of the house style (README, "For developers") that a tool can
+# Holds the sources to the parts of the house style (docs/DEVELOPING.md) that a tool can
 # check: internal linkage through anonymous namespaces alone (no function or variable at
 # namespace scope declared static), and, through clang-tidy on the programs' own sources as the
 # build compiles them, no (void) parameter lists, every parameter named (an unused one by a

@@ -6,7 +6,7 @@
 # in the C locale (Japanese messages left out, without a warning). Exits 77 (skipped) without
 # groff.
 set -u
-command -v groff > /dev/null 2>&1 || { echo "groff is not installed (Debian package groff-base)"; exit 77; }
+command -v groff > /dev/null 2>&1 || { echo "SKIPPED: groff is not installed (Debian package groff-base)"; exit 77; }
 failed=0
 for page in "$@"; do
   warnings=$(groff -man -Tutf8 -ww -z "$page" 2>&1) || failed=1
