@@ -20,22 +20,32 @@ constexpr std::uint32_t HIGHEST_TARGET_ADDRESS = MEMORY_IMAGE_SIZE - 1;
 // A reading before its first record: no data stored, no fault.
 constexpr HexReading NOTHING_READ = {HEX_OK, 0, HIGHEST_TARGET_ADDRESS, 0};
 
-// The value of every character as a record digit, -1 for those that are none.
+// The value of every character as a record digit, and for those that are none a value beyond
+// every byte (NOT_A_DIGIT), so that the value of a field of two characters tells both: a byte,
+// or 100H and more where either character is no digit.
+constexpr int NOT_A_DIGIT = 0x100;
+
 struct DigitValues {
-  signed char of[256];
+  short of[256];
 };
 
 constexpr DigitValues make_digit_values() {
   DigitValues values = {};
   for (int code = 0; code < 256; ++code) {
-    values.of[code] = -1;
-    if (code >= '0' && code <= '9') values.of[code] = static_cast<signed char>(code - '0');
-    if (code >= 'A' && code <= 'F') values.of[code] = static_cast<signed char>(code - 'A' + 10);
+    values.of[code] = NOT_A_DIGIT;
+    if (code >= '0' && code <= '9') values.of[code] = static_cast<short>(code - '0');
+    if (code >= 'A' && code <= 'F') values.of[code] = static_cast<short>(code - 'A' + 10);
   }
   return values;
 }
 
 constexpr DigitValues digit_values = make_digit_values();
+
+// The value of the field of two characters: its byte, or NOT_A_DIGIT and more.
+int field_value(const char* field) {
+  return digit_values.of[static_cast<unsigned char>(field[0])] << 4 |
+         digit_values.of[static_cast<unsigned char>(field[1])];
+}
 
 // The character at the position, or NUL past the end of the line (a NUL is no digit either).
 char character_at(std::string_view line, std::size_t position) {
@@ -124,7 +134,10 @@ Record check_record(std::string_view line) {
 
 bool is_record_digit(char character) { return record_digit_value(character) >= 0; }
 
-int record_digit_value(char character) { return digit_values.of[static_cast<unsigned char>(character)]; }
+int record_digit_value(char character) {
+  int value = digit_values.of[static_cast<unsigned char>(character)];
+  return value == NOT_A_DIGIT ? -1 : value;
+}
 
 int read_hex_byte_field(std::string_view line, std::size_t position) {
   return record_digit_value(line[position]) * 16 + record_digit_value(line[position + 1]);
@@ -140,17 +153,23 @@ int read_record_bytes(std::string_view line, std::size_t position, int count, un
   // once spares the bounds check of every character.
   if (line.size() < position || (line.size() - position) / 2 < fields) return -1;
   const char* field = line.data() + position;
-  int sum = 0;
-  for (std::size_t number = 0; number < fields; ++number, field += 2) {
-    int high = record_digit_value(field[0]);
-    int low = record_digit_value(field[1]);
-    if ((high | low) < 0) return -1;
-    int value = high * 16 + low;
-    // Fields 0 to 3 are the count, the address and the type; the checksum comes last.
-    if (number >= 4 && number < fields - 1) data[number - 4] = static_cast<unsigned char>(value);
+  // The count, the address and the type, the data, the checksum: their values summed, and
+  // or-ed together to tell at the end whether a character was no digit.
+  int sum = 0, all = 0;
+  for (int header = 0; header < 4; ++header, field += 2) {
+    int value = field_value(field);
     sum += value;
+    all |= value;
   }
-  return sum & 0xFF;
+  for (int byte = 0; byte < count; ++byte, field += 2) {
+    int value = field_value(field);
+    data[byte] = static_cast<unsigned char>(value);
+    sum += value;
+    all |= value;
+  }
+  int checksum = field_value(field);
+  if ((all | checksum) >= NOT_A_DIGIT) return -1;
+  return (sum + checksum) & 0xFF;
 }
 
 HexReading read_intel_hex(const char* name, platform::TextInput& hex_input, MemoryImage& memory_image) {

@@ -81,8 +81,8 @@ int read_hex_word_field(std::string_view line, std::size_t position);
 
 // Reads the count + 5 two-digit fields of a record from the position of its byte count and
 // copies the count data bytes into data. Returns the sum of all fields modulo 256 (0 when the
-// checksum is right), or -1 at the first character that is not a digit; nothing past the end
-// of the line is looked at.
+// checksum is right), or -1 when a character of them is not a digit; nothing past the end of
+// the line is looked at.
 int read_record_bytes(std::string_view line, std::size_t position, int count, unsigned char* data);
 
 }  // namespace toolset::quilmore
