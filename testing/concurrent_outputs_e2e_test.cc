@@ -110,8 +110,11 @@ TEST_P(FourWritersAtOnce, NeverFailAndLeaveOneWholeProduct) {
     if (!start.output_exists) std::filesystem::remove(folder.file("out.bin"));
     std::vector<std::future<RunResult>> runs;
     for (int writer = 0; writer < WRITERS; ++writer) {
-      runs.push_back(std::async(std::launch::async,
-          [&, writer] { return run_program(tool.program, tool.arguments(input_name(writer)), folder.options()); }));
+      // A structured binding is no variable a lambda may capture in C++17: the tool by reference.
+      const auto& writing_tool = tool;
+      runs.push_back(std::async(std::launch::async, [&, writer] {
+        return run_program(writing_tool.program, writing_tool.arguments(input_name(writer)), folder.options());
+      }));
     }
     const std::string context = "round " + std::to_string(round);
     for (std::future<RunResult>& run : runs) {
